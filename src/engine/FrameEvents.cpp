@@ -1,0 +1,30 @@
+#include "engine/FrameEvents.h"
+
+namespace orvia {
+
+Event<>& FrameEvents::EarlyUpdate() {
+    static Event<> event;
+    return event;
+}
+
+Event<>& FrameEvents::PostUpdate() {
+    static Event<> event;
+    return event;
+}
+
+Event<>& FrameEvents::LateFrame() {
+    static Event<> event;
+    return event;
+}
+
+Event<>& FrameEvents::EndOfFrame() {
+    static Event<> event;
+    return event;
+}
+
+Event<>& FrameEvents::OnGui() {
+    static Event<> event;
+    return event;
+}
+
+}  // namespace orvia

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/Event.h"
+
+namespace orvia {
+
+// The frame loop's hooks, raised on the main thread in this order each frame:
+// EarlyUpdate (before any component's Update: the main-thread queue drains here), the
+// components' Update, PostUpdate (tweens advance here), the components' LateUpdate, LateFrame
+// (gesture recognizers and scalers that must see the settled frame), the layout pass, drawing,
+// then EndOfFrame (after presenting; destroyed nodes are freed after it).
+class FrameEvents {
+public:
+    static Event<>& EarlyUpdate();
+    static Event<>& PostUpdate();
+    static Event<>& LateFrame();
+    static Event<>& EndOfFrame();
+    // Every immediate-mode GUI pass (the debug console draws here).
+    static Event<>& OnGui();
+};
+
+}  // namespace orvia
