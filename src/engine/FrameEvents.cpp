@@ -2,6 +2,11 @@
 
 namespace orvia {
 
+Event<>& FrameEvents::Input() {
+    static Event<> event;
+    return event;
+}
+
 Event<>& FrameEvents::EarlyUpdate() {
     static Event<> event;
     return event;

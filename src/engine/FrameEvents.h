@@ -5,12 +5,14 @@
 namespace orvia {
 
 // The frame loop's hooks, raised on the main thread in this order each frame:
+// Input (after the frame's SDL events were delivered: touches and pointer events settle here),
 // EarlyUpdate (before any component's Update: the main-thread queue drains here), the
 // components' Update, PostUpdate (tweens advance here), the components' LateUpdate, LateFrame
 // (gesture recognizers and scalers that must see the settled frame), the layout pass, drawing,
 // then EndOfFrame (after presenting; destroyed nodes are freed after it).
 class FrameEvents {
 public:
+    static Event<>& Input();
     static Event<>& EarlyUpdate();
     static Event<>& PostUpdate();
     static Event<>& LateFrame();
