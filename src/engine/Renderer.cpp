@@ -1,0 +1,158 @@
+#include "engine/Renderer.h"
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/RectMask.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/ShapeTextures.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace orvia {
+
+namespace {
+Renderer* g_current = nullptr;
+std::uint64_t g_generation = 1;
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _context(renderer) {
+    _layers.reserve(32);
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+        _driverName = info.name ? info.name : "";
+        const int limit = std::min(info.max_texture_width, info.max_texture_height);
+        if (limit > 0) {
+            _maxTextureSize = limit;
+        }
+    }
+    if (g_current) {
+        Log::Warning("[Renderer] A second renderer replaces the current one");
+    }
+    g_current = this;
+}
+
+Renderer::~Renderer() {
+    // Cached pictures must go while their renderer can still free them.
+    ShapeTextures::Clear();
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+    ++g_generation;
+    if (_renderer) {
+        SDL_DestroyRenderer(_renderer);
+    }
+}
+
+Renderer* Renderer::Current() { return g_current; }
+
+std::uint64_t Renderer::Generation() { return g_generation; }
+
+void Renderer::Render() {
+    _stats = {};
+    Camera* camera = Camera::Main();
+    const Color background = camera ? camera->BackgroundColor() : Color::Black();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>(background.r * 255.0f + 0.5f),
+                           static_cast<Uint8>(background.g * 255.0f + 0.5f),
+                           static_cast<Uint8>(background.b * 255.0f + 0.5f), 255);
+    SDL_RenderClear(_renderer);
+    _context.BeginFrame(_renderer, camera, Screen::Width(), Screen::Height());
+
+    _layers.clear();
+    Node* scene = SceneManager::SceneRoot();
+    Node* persistent = SceneManager::PersistentRoot();
+    CollectCanvases(*scene);
+    CollectCanvases(*persistent);
+    // Insertion sort: stable, and unlike std::stable_sort it never asks for a buffer.
+    for (std::size_t i = 1; i < _layers.size(); ++i) {
+        const Layer layer = _layers[i];
+        std::size_t j = i;
+        while (j > 0 && _layers[j - 1].order > layer.order) {
+            _layers[j] = _layers[j - 1];
+            --j;
+        }
+        _layers[j] = layer;
+    }
+
+    std::size_t next = 0;
+    for (; next < _layers.size() && _layers[next].order < 0; ++next) {
+        DrawSubtree(*_layers[next].canvas->GetNode(), false);
+    }
+    DrawSubtree(*scene, true);
+    DrawSubtree(*persistent, true);
+    for (; next < _layers.size(); ++next) {
+        DrawSubtree(*_layers[next].canvas->GetNode(), false);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _stats.layers = static_cast<int>(_layers.size()) + 1;
+    _stats.drawCalls = _context.DrawCalls();
+    _stats.culled = _context.Culled();
+}
+
+void Renderer::CollectCanvases(Node& node) {
+    if (!node.ActiveInHierarchy()) {
+        return;
+    }
+    if (Canvas* canvas = node.GetComponent<Canvas>(); canvas && canvas->Enabled()) {
+        _layers.push_back({canvas, canvas->SortingOrder()});
+        return;
+    }
+    for (const auto& child : node.Children()) {
+        CollectCanvases(*child);
+    }
+}
+
+void Renderer::DrawSubtree(Node& node, bool skipCanvases) {
+    if (!node.ActiveInHierarchy()) {
+        return;
+    }
+    const auto& components = node.Components();
+    // A canvas below the world walk is drawn as its own layer.
+    if (skipCanvases) {
+        for (const auto& component : components) {
+            if (dynamic_cast<Canvas*>(component.get()) && component->Enabled()) {
+                return;
+            }
+        }
+    }
+    const float savedAlpha = _context.Alpha();
+    bool clipped = false;
+    bool visible = true;
+    for (const auto& component : components) {
+        if (!component->Enabled()) {
+            continue;
+        }
+        if (auto* group = dynamic_cast<CanvasGroup*>(component.get())) {
+            _context.PushAlpha(group->Alpha());
+        } else if (dynamic_cast<RectMask*>(component.get()) && !clipped) {
+            clipped = true;
+            visible = _context.PushClip(_context.ScreenBounds(node, node.LocalRect()));
+        }
+    }
+    if (visible && _context.Alpha() > 0.0f) {
+        for (const auto& component : components) {
+            if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->Enabled()) {
+                graphic->Draw(_context);
+                ++_stats.graphics;
+            }
+        }
+        const auto& children = node.Children();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            DrawSubtree(*children[i], skipCanvases);
+        }
+    }
+    if (clipped) {
+        _context.PopClip();
+    }
+    _context.SetAlpha(savedAlpha);
+}
+
+}  // namespace orvia
