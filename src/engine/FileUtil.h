@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvia {
+
+// The few file operations every saving subsystem shares: replacing a file so that a crash leaves
+// either the old or the new content (never a truncated mix), reading a whole file, and checking
+// names that arrive from outside (the catalogue, bundles) before they become file names.
+// Stateless; callable from any thread. Two writers racing on the same path both succeed and the
+// last rename wins; callers that care serialise their writes per path.
+class FileUtil {
+public:
+    // Writes the bytes to a temporary file in the same folder, flushes them to the disk and renames
+    // the temporary over `path`. The folder must exist. Returns false, with an error in the log and
+    // the old file untouched, when any step fails.
+    static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+    // The whole file, or nothing when it does not exist or cannot be read (the latter is logged;
+    // a missing file is an ordinary outcome and is not).
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+    // True for a single plain file name that stays inside whatever folder it is joined to: not empty,
+    // not "." or "..", no separators ('/', '\\'), no drive letters or stream names (':'), no NUL or
+    // other control characters, at most 255 bytes.
+    static bool IsSafeFileName(std::string_view name);
+
+    // True for a relative path of safe file names joined by '/' ("UI/Pool"): no empty component,
+    // no leading '/', no "." or ".." component, nothing IsSafeFileName refuses.
+    static bool IsSafeRelativePath(std::string_view path);
+};
+
+}  // namespace orvia
