@@ -1,0 +1,463 @@
+#include "engine/EventSystem.h"
+
+#include "engine/Camera.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/IBeginDragHandler.h"
+#include "engine/IDragHandler.h"
+#include "engine/IEndDragHandler.h"
+#include "engine/IInitializePotentialDragHandler.h"
+#include "engine/IPointerClickHandler.h"
+#include "engine/IPointerDownHandler.h"
+#include "engine/IPointerEnterHandler.h"
+#include "engine/IPointerExitHandler.h"
+#include "engine/IPointerUpHandler.h"
+#include "engine/IScrollHandler.h"
+#include "engine/Input.h"
+#include "engine/RectMask.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <memory>
+#include <typeinfo>
+
+namespace orvia {
+
+namespace {
+
+struct PointerSlot {
+    std::unique_ptr<PointerEventData> data;
+    std::uint64_t seenFrame = 0;
+};
+
+struct EventSystemState {
+    bool installed = false;
+    SubscriptionId inputSubscription = 0;
+    float dragThresholdAt160Dpi = 10.0f;
+
+    std::vector<PointerSlot> pointers;
+    // Released pointers, kept so that a tap allocates nothing once the game has warmed up.
+    std::vector<std::unique_ptr<PointerEventData>> spare;
+    PointerEventData scrollData{EventSystem::CursorPointerId};
+    std::uint64_t frame = 0;
+
+    // The last press, for double clicks; a finger's data does not outlive its release.
+    Handle<Node> lastPressed;
+    double lastPressTime = -1.0;
+    int lastClickCount = 0;
+};
+
+EventSystemState& State() {
+    static EventSystemState state;
+    return state;
+}
+
+// --- Raycasting -------------------------------------------------------------------------
+
+// Visits raycast targets under `world` from the top down; `visit` returns true to stop.
+template <typename Visit>
+bool Walk(const Node& node, Vec2 world, Visit& visit) {
+    if (!node.ActiveInHierarchy()) {
+        return false;
+    }
+    const auto& components = node.Components();
+    for (const auto& component : components) {
+        if (!component->Enabled()) {
+            continue;
+        }
+        // Both gates are final classes: an exact type check is enough and far cheaper than a cast.
+        const std::type_info& type = typeid(*component);
+        if (type == typeid(CanvasGroup)) {
+            if (!static_cast<const CanvasGroup&>(*component).BlocksRaycasts()) {
+                return false;
+            }
+        } else if (type == typeid(RectMask)) {
+            if (!node.WorldRect().Contains(world)) {
+                return false;
+            }
+        }
+    }
+    const auto& children = node.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Walk(**it, world, visit)) {
+            return true;
+        }
+    }
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
+        auto* graphic = dynamic_cast<Graphic*>(it->get());
+        if (graphic && graphic->IsRaycastTarget() && graphic->Enabled() && graphic->Raycast(world)) {
+            if (visit(*graphic)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+template <typename Visit>
+void WalkScene(Vec2 screenPoint, Visit& visit) {
+    const Camera* camera = Camera::Main();
+    if (!camera) {
+        return;
+    }
+    const Vec2 world = camera->ScreenToWorld(screenPoint);
+    // Whatever survives scene loads (popups, blockers, the loading indicator) draws above the scene.
+    if (Walk(*SceneManager::PersistentRoot(), world, visit)) {
+        return;
+    }
+    Walk(*SceneManager::SceneRoot(), world, visit);
+}
+
+RaycastResult MakeResult(Graphic& graphic, Vec2 screenPoint) {
+    RaycastResult result;
+    result.node = graphic.GetNode();
+    result.graphic = &graphic;
+    result.screenPosition = screenPoint;
+    if (const Camera* camera = Camera::Main()) {
+        result.worldPosition = camera->ScreenToWorld(screenPoint);
+    }
+    return result;
+}
+
+// --- Pointer bookkeeping ----------------------------------------------------------------
+
+PointerSlot* FindSlot(int pointerId) {
+    for (PointerSlot& slot : State().pointers) {
+        if (slot.data->PointerId() == pointerId) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+PointerSlot& GetOrCreateSlot(int pointerId) {
+    if (PointerSlot* slot = FindSlot(pointerId)) {
+        return *slot;
+    }
+    EventSystemState& state = State();
+    PointerSlot slot;
+    if (!state.spare.empty()) {
+        slot.data = std::move(state.spare.back());
+        state.spare.pop_back();
+        slot.data->Clear(pointerId);
+    } else {
+        slot.data = std::make_unique<PointerEventData>(pointerId);
+    }
+    state.pointers.push_back(std::move(slot));
+    return state.pointers.back();
+}
+
+template <typename T, typename Deliver>
+void Send(Node* node, PointerEventData& data, Deliver&& deliver) {
+    data.SetUsed(false);
+    EventSystem::Execute<T>(node, deliver);
+}
+
+Node* FindCommonRoot(Node* a, Node* b) {
+    for (Node* x = a; x; x = x->Parent()) {
+        for (Node* y = b; y; y = y->Parent()) {
+            if (x == y) {
+                return x;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Exits the nodes the pointer left and enters the ones it came into, stopping at the deepest
+// node that holds both the old and the new target (the pointer never left that one).
+void HandleEnterAndExit(PointerEventData& data, Node* newEnter) {
+    auto& hovered = data.Hovered();
+    Node* oldEnter = data.PointerEnter();
+    if (!newEnter || !oldEnter) {
+        // Leaving everything, or coming from nothing: tell every node still hovered.
+        for (std::size_t i = 0; i < hovered.size(); ++i) {
+            if (Node* node = hovered[i].Get()) {
+                Send<IPointerExitHandler>(node, data, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+            }
+        }
+        hovered.clear();
+        if (!newEnter) {
+            data.SetPointerEnter(nullptr);
+            return;
+        }
+    }
+    if (oldEnter == newEnter && oldEnter) {
+        return;
+    }
+    Node* commonRoot = FindCommonRoot(oldEnter, newEnter);
+    // Handlers may tear nodes down as they hear the event, so each step re-checks through handles.
+    const Handle<Node> stop(commonRoot);
+    Handle<Node> cursor(oldEnter);
+    while (Node* node = cursor.Get()) {
+        if (commonRoot && node == stop.Get()) {
+            break;
+        }
+        const Handle<Node> parent(node->Parent());
+        Send<IPointerExitHandler>(node, data, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        std::erase_if(hovered, [node](const Handle<Node>& h) { return !h || h.Get() == node; });
+        cursor = parent;
+    }
+    data.SetPointerEnter(newEnter);
+    cursor = newEnter;
+    while (Node* node = cursor.Get()) {
+        if (commonRoot && node == stop.Get()) {
+            break;
+        }
+        const Handle<Node> parent(node->Parent());
+        hovered.emplace_back(node);
+        Send<IPointerEnterHandler>(node, data, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        cursor = parent;
+    }
+}
+
+void Press(PointerEventData& data, Node* current) {
+    EventSystemState& state = State();
+    data.SetEligibleForClick(true);
+    data.SetDelta(Vec2(0.0f));
+    data.SetDragging(false);
+    data.SetUseDragThreshold(true);
+    data.SetPressPosition(data.Position());
+    data.SetPointerPressRaycast(data.PointerCurrentRaycast());
+
+    HandleEnterAndExit(data, current);
+    current = data.PointerCurrentRaycast().node.Get();
+
+    data.SetUsed(false);
+    Node* pressed = EventSystem::ExecuteHierarchy<IPointerDownHandler>(
+        current, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    if (!pressed) {
+        pressed = EventSystem::GetEventHandler<IPointerClickHandler>(current);
+    }
+
+    const double now = Time::RealTime();
+    if (pressed && state.lastPressed == pressed && now - state.lastPressTime < EventSystem::MultiClickInterval) {
+        ++state.lastClickCount;
+    } else {
+        state.lastClickCount = 1;
+    }
+    state.lastPressed = pressed;
+    state.lastPressTime = now;
+    data.SetClickCount(state.lastClickCount);
+    data.SetClickTime(now);
+
+    data.SetPointerPress(pressed);
+    data.SetRawPointerPress(current);
+    Node* dragTarget = EventSystem::GetEventHandler<IDragHandler>(current);
+    data.SetPointerDrag(dragTarget);
+    if (dragTarget) {
+        Send<IInitializePotentialDragHandler>(
+            dragTarget, data, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+    }
+}
+
+void Drag(PointerEventData& data) {
+    if (!data.IsPointerMoving() || !data.PointerDrag()) {
+        return;
+    }
+    if (!data.IsDragging()) {
+        const float threshold = EventSystem::DragThreshold();
+        const Vec2 travel = data.Position() - data.PressPosition();
+        if (data.UseDragThreshold() && glm::dot(travel, travel) < threshold * threshold) {
+            return;
+        }
+        Send<IBeginDragHandler>(data.PointerDrag(), data, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        data.SetDragging(true);
+        data.SetEligibleForClick(false);
+    }
+    // A drag owns the pointer from here: the pressed object is released and will not click.
+    Node* pressed = data.PointerPress();
+    if (pressed && pressed != data.PointerDrag()) {
+        Send<IPointerUpHandler>(pressed, data, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        data.SetPointerPress(nullptr);
+        data.SetRawPointerPress(nullptr);
+    }
+    if (Node* dragTarget = data.PointerDrag()) {
+        Send<IDragHandler>(dragTarget, data, [&](IDragHandler& h) { h.OnDrag(data); });
+    }
+}
+
+void Release(PointerEventData& data, bool canceled) {
+    Node* pressed = data.PointerPress();
+    if (pressed) {
+        Send<IPointerUpHandler>(pressed, data, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    }
+    pressed = data.PointerPress();
+    Node* current = data.PointerCurrentRaycast().node.Get();
+    Node* clickHandler = EventSystem::GetEventHandler<IPointerClickHandler>(current);
+    if (!canceled && pressed && pressed == clickHandler && data.IsEligibleForClick()) {
+        Send<IPointerClickHandler>(pressed, data, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
+    if (data.IsDragging()) {
+        if (Node* dragTarget = data.PointerDrag()) {
+            Send<IEndDragHandler>(dragTarget, data, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+        }
+    }
+    data.SetEligibleForClick(false);
+    data.SetPointerPress(nullptr);
+    data.SetRawPointerPress(nullptr);
+    data.SetDragging(false);
+    data.SetPointerDrag(nullptr);
+    // A finger that lifts is nowhere any more.
+    HandleEnterAndExit(data, nullptr);
+}
+
+void RemoveSlot(int pointerId) {
+    EventSystemState& state = State();
+    auto it = std::find_if(state.pointers.begin(), state.pointers.end(),
+                           [pointerId](const PointerSlot& slot) { return slot.data->PointerId() == pointerId; });
+    if (it == state.pointers.end()) {
+        return;
+    }
+    state.spare.push_back(std::move(it->data));
+    state.pointers.erase(it);
+}
+
+void ProcessTouch(const Touch& touch) {
+    EventSystemState& state = State();
+    PointerSlot& slot = GetOrCreateSlot(touch.fingerId);
+    slot.seenFrame = state.frame;
+    // Handlers run below may press other fingers' slots into the vector; keep the data itself.
+    PointerEventData& data = *slot.data;
+    data.SetPosition(touch.position);
+    data.SetDelta(touch.deltaPosition);
+    data.SetScrollDelta(Vec2(0.0f));
+    data.SetButton(PointerButton::Left);
+    data.SetPointerCurrentRaycast(EventSystem::Raycast(touch.position));
+    Node* current = data.PointerCurrentRaycast().node.Get();
+
+    if (touch.phase == TouchPhase::Began) {
+        Press(data, current);
+        return;  // a finger that just landed has not moved
+    }
+    if (!touch.IsDown()) {
+        // The last stretch of the movement still drags, so content ends where the finger lifted.
+        Drag(data);
+        Release(data, touch.phase == TouchPhase::Canceled);
+        RemoveSlot(touch.fingerId);
+        return;
+    }
+    HandleEnterAndExit(data, current);
+    Drag(data);
+}
+
+void ReleaseVanishedPointers() {
+    EventSystemState& state = State();
+    for (std::size_t i = 0; i < state.pointers.size();) {
+        if (state.pointers[i].seenFrame == state.frame) {
+            ++i;
+            continue;
+        }
+        PointerEventData& data = *state.pointers[i].data;
+        const int id = data.PointerId();
+        Release(data, true);
+        RemoveSlot(id);
+        i = 0;  // handlers may have changed the list
+    }
+}
+
+void ProcessScroll() {
+    const Vec2 delta = Input::ScrollDelta();
+    if (delta == Vec2(0.0f)) {
+        return;
+    }
+    EventSystemState& state = State();
+    PointerEventData& data = state.scrollData;
+    data.Clear(EventSystem::CursorPointerId);
+    data.SetPosition(Input::ScrollPosition());
+    data.SetScrollDelta(delta);
+    data.SetPointerCurrentRaycast(EventSystem::Raycast(data.Position()));
+    Node* handler = EventSystem::GetEventHandler<IScrollHandler>(data.PointerCurrentRaycast().node.Get());
+    Send<IScrollHandler>(handler, data, [&](IScrollHandler& h) { h.OnScroll(data); });
+    data.Clear(EventSystem::CursorPointerId);  // holds no handles between frames
+}
+
+}  // namespace
+
+void EventSystem::Install() {
+    EventSystemState& state = State();
+    Input::Install();
+    if (state.installed) {
+        return;
+    }
+    state.installed = true;
+    state.inputSubscription = Input::Updated().Subscribe([] { Process(); });
+}
+
+void EventSystem::Uninstall() {
+    EventSystemState& state = State();
+    if (!state.installed) {
+        return;
+    }
+    Input::Updated().Unsubscribe(state.inputSubscription);
+    state.inputSubscription = 0;
+    state.installed = false;
+}
+
+bool EventSystem::IsInstalled() { return State().installed; }
+
+void EventSystem::Reset() {
+    EventSystemState& state = State();
+    for (PointerSlot& slot : state.pointers) {
+        state.spare.push_back(std::move(slot.data));
+    }
+    state.pointers.clear();
+    state.scrollData.Clear(CursorPointerId);
+    state.lastPressed.Reset();
+    state.lastPressTime = -1.0;
+    state.lastClickCount = 0;
+}
+
+void EventSystem::Process() {
+    EventSystemState& state = State();
+    ++state.frame;
+    for (const Touch& touch : Input::Touches()) {
+        ProcessTouch(touch);
+    }
+    ReleaseVanishedPointers();
+    ProcessScroll();
+}
+
+float EventSystem::DragThreshold() { return State().dragThresholdAt160Dpi * Screen::Dpi() / 160.0f; }
+
+float EventSystem::DragThresholdAt160Dpi() { return State().dragThresholdAt160Dpi; }
+
+void EventSystem::SetDragThresholdAt160Dpi(float pixels) { State().dragThresholdAt160Dpi = std::max(0.0f, pixels); }
+
+RaycastResult EventSystem::Raycast(Vec2 screenPoint) {
+    Graphic* top = nullptr;
+    auto visit = [&top](Graphic& graphic) {
+        top = &graphic;
+        return true;
+    };
+    WalkScene(screenPoint, visit);
+    return top ? MakeResult(*top, screenPoint) : RaycastResult{};
+}
+
+void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
+    results.clear();
+    auto visit = [&](Graphic& graphic) {
+        results.push_back(MakeResult(graphic, screenPoint));
+        return false;
+    };
+    WalkScene(screenPoint, visit);
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) {
+    if (const PointerEventData* data = FindPointer(pointerId)) {
+        return data->PointerCurrentRaycast().IsValid();
+    }
+    if (pointerId == CursorPointerId) {
+        return Raycast(Input::MousePosition()).IsValid();
+    }
+    return false;
+}
+
+const PointerEventData* EventSystem::FindPointer(int pointerId) {
+    PointerSlot* slot = FindSlot(pointerId);
+    return slot ? slot->data.get() : nullptr;
+}
+
+}  // namespace orvia
