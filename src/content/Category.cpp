@@ -1,0 +1,88 @@
+#include "content/Category.h"
+
+#include "content/Level.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace orvia {
+
+namespace {
+
+Category::TextLookup& Lookup() {
+    static Category::TextLookup lookup;
+    return lookup;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+Category::Category(std::string id) : _id(std::move(id)) {}
+
+void Category::AddLevel(std::shared_ptr<Level> level) { _levels.push_back(std::move(level)); }
+
+void Category::Init() {
+    std::stable_sort(_levels.begin(), _levels.end(), [](const auto& a, const auto& b) {
+        if (a->AccessDate() != b->AccessDate()) {
+            return a->AccessDate() > b->AccessDate();
+        }
+        return CompareNames(a->Name(), b->Name()) < 0;
+    });
+}
+
+std::string Category::Name() const { return Localized("CategoryName_"); }
+
+std::string Category::Description() const { return Localized("CategoryDescription_"); }
+
+std::string Category::Localized(std::string_view prefix) const {
+    const auto& lookup = Lookup();
+    if (lookup) {
+        if (auto text = lookup(std::string(prefix) + _id)) {
+            return *text;
+        }
+    }
+    return _id;
+}
+
+void Category::Preload(int count) {
+    for (const auto& level : _levels) {
+        try {
+            level->Init();
+        } catch (const std::exception& error) {
+            Log::Exception(error);
+            return;
+        }
+        if (--count <= 0) {
+            return;
+        }
+    }
+}
+
+void Category::SetTextLookup(TextLookup lookup) { Lookup() = std::move(lookup); }
+
+int Category::CompareNames(std::string_view a, std::string_view b) {
+    // A stand-in for a culture-aware comparison: case is a lesser difference than letters, as
+    // a reader expects ("apple" < "Banana" < "cherry"), without depending on installed locales.
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char x = Lower(a[i]);
+        const char y = Lower(b[i]);
+        if (x != y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            // Same letter in another case: lower case first.
+            return a[i] >= 'a' && a[i] <= 'z' ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace orvia

@@ -1,0 +1,269 @@
+#include "content/DataMap.h"
+
+#include "content/CatalogNames.h"
+#include "content/LevelExtension.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvia {
+
+namespace {
+
+struct Catalog {
+    std::vector<std::shared_ptr<Category>> Categories;
+    std::unordered_map<std::string, std::shared_ptr<Category>> CategoriesById;
+    std::vector<std::shared_ptr<CategoryData>> Banners;
+    std::vector<std::string> CategoriesNames;
+    std::shared_ptr<const DataMap::LevelList> StartedLevels =
+        std::make_shared<const DataMap::LevelList>();
+    std::vector<Pack> Packs;
+    IClock::WallTime NextLevelsTime = IClock::WallTime::max();
+    // Bumped by every rebuild, so a level of an earlier catalogue that gets started later (a
+    // screen still held it) does not slip into the new started set.
+    std::uint64_t Generation = 0;
+};
+
+Catalog& State() {
+    static Catalog catalog;
+    return catalog;
+}
+
+Category& AddCategory(Catalog& catalog, const std::string& id) {
+    auto category = std::make_shared<Category>(id);
+    catalog.CategoriesById.emplace(id, category);
+    catalog.Categories.push_back(category);
+    return *catalog.Categories.back();
+}
+
+bool HasTag(const Level& level, std::string_view tag) {
+    return std::find(level.Tags().begin(), level.Tags().end(), tag) != level.Tags().end();
+}
+
+// Everything that can fail the build is checked before the catalogue is touched.
+std::optional<ConfigError> Validate(const GameConfig& config,
+                                    std::vector<IClock::WallTime>& packDates) {
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < config.CategoryOrder.size(); ++i) {
+        const std::string& id = config.CategoryOrder[i];
+        const std::string key = "CategoryOrder[" + std::to_string(i) + "]";
+        if (id == DataMap::AllCategoryName) {
+            return ConfigError{key, "may not name \"all\", which always comes first"};
+        }
+        if (!seen.insert(id).second) {
+            return ConfigError{key, "repeats the category \"" + id + "\""};
+        }
+    }
+    packDates.clear();
+    packDates.reserve(config.Packs.size());
+    for (std::size_t i = 0; i < config.Packs.size(); ++i) {
+        auto date = GameConfig::ParseDate(config.Packs[i].Date);
+        if (!date) {
+            return ConfigError{"Packs[" + std::to_string(i) + "].Date",
+                               "\"" + config.Packs[i].Date + "\" is not a date"};
+        }
+        packDates.push_back(*date);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
+    std::vector<IClock::WallTime> packDates;
+    if (auto error = Validate(config, packDates)) {
+        Log::Error("[DataMap] Configuration rejected: {}", error->ToString());
+        return error;
+    }
+
+    Clear();
+    Catalog& catalog = State();
+    std::string reason;
+
+    for (const auto& entry : config.Banners) {
+        if (!CategoryData::CheckConfig(entry, reason)) {
+            Log::Warning("[DataMap] Banner skipped: {}", reason);
+            continue;
+        }
+        auto banner = std::make_shared<CategoryData>(entry, 1);
+        auto same = std::find_if(catalog.Banners.begin(), catalog.Banners.end(),
+                                 [&](const auto& b) { return b->Id() == entry.Tag; });
+        if (same != catalog.Banners.end()) {
+            *same = std::move(banner);
+        } else {
+            catalog.Banners.push_back(std::move(banner));
+        }
+    }
+
+    const std::string allName(AllCategoryName);
+    Category& all = AddCategory(catalog, allName);
+    catalog.CategoriesNames.push_back(allName);
+
+    for (const auto& id : config.CategoryOrder) {
+        if (!CatalogNames::IsSafeName(id)) {
+            Log::Warning("[DataMap] Category skipped: unsafe id \"{}\"", id);
+            continue;
+        }
+        AddCategory(catalog, id);
+    }
+
+    const IClock::WallTime now = Time::Clock().WallNow();
+    std::unordered_set<std::string> names;
+    LevelList started;
+    for (std::size_t p = 0; p < config.Packs.size(); ++p) {
+        const PackConfig& packConfig = config.Packs[p];
+        const IClock::WallTime date = packDates[p];
+        if (date > now) {
+            catalog.NextLevelsTime = std::min(catalog.NextLevelsTime, date);
+            continue;
+        }
+        Pack pack{date, {}};
+        pack.Levels.reserve(packConfig.Levels.size());
+        for (const auto& levelConfig : packConfig.Levels) {
+            if (!Level::CheckConfig(levelConfig, reason)) {
+                Log::Warning("[DataMap] Level skipped: {}", reason);
+                continue;
+            }
+            auto level = std::make_shared<Level>(levelConfig, date);
+            if (!names.insert(level->Name()).second) {
+                // Two entries with one name would share one progress file and one cache.
+                Log::Warning("[DataMap] Level skipped: the name \"{}\" is already taken",
+                             level->Name());
+                continue;
+            }
+            if (!HasTag(*level, HiddenFromAllTag)) {
+                all.AddLevel(level);
+            }
+            for (const auto& tag : level->Tags()) {
+                auto found = catalog.CategoriesById.find(tag);
+                Category* category = nullptr;
+                if (found == catalog.CategoriesById.end()) {
+                    category = &AddCategory(catalog, tag);
+                    catalog.CategoriesNames.push_back(tag);
+                } else {
+                    category = found->second.get();
+                }
+                // A tag repeated on one level, or the tag "all", would list the level twice.
+                if (category->Levels().empty() || category->Levels().back() != level) {
+                    category->AddLevel(level);
+                }
+            }
+            if (!level->Tags().empty()) {
+                TrackStarted(level, started);
+            }
+            pack.Levels.push_back(std::move(level));
+        }
+        catalog.Packs.push_back(std::move(pack));
+    }
+
+    if (!started.empty()) {
+        LevelExtension::QuickSort(started, 0, static_cast<int>(started.size()) - 1);
+    }
+    SetStartedLevels(std::move(started));
+
+    std::stable_sort(catalog.Packs.begin(), catalog.Packs.end(),
+                     [](const Pack& a, const Pack& b) { return a.Date > b.Date; });
+
+    for (const auto& category : catalog.Categories) {
+        category->Init();
+    }
+    return std::nullopt;
+}
+
+void DataMap::TrackStarted(const std::shared_ptr<Level>& level, LevelList& started) {
+    if (level->Progress().IsInited()) {
+        started.push_back(level);
+        return;
+    }
+    const std::weak_ptr<Level> weak = level;
+    const std::uint64_t generation = State().Generation;
+    level->Progress().Inited().Subscribe([weak, generation] {
+        auto started = weak.lock();
+        if (started && State().Generation == generation) {
+            AddStarted(started);
+        }
+    });
+}
+
+void DataMap::AddStarted(const std::shared_ptr<Level>& level) {
+    const auto& current = *State().StartedLevels;
+    if (std::find(current.begin(), current.end(), level) != current.end()) {
+        return;
+    }
+    LevelList levels(current);
+    levels.push_back(level);
+    LevelExtension::QuickSort(levels, 0, static_cast<int>(levels.size()) - 1);
+    SetStartedLevels(std::move(levels));
+}
+
+const std::vector<std::shared_ptr<Category>>& DataMap::Data() { return State().Categories; }
+
+std::shared_ptr<Category> DataMap::FindCategory(std::string_view name) {
+    const auto& byId = State().CategoriesById;
+    auto found = byId.find(std::string(name));
+    return found == byId.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Category> DataMap::GetCategory(std::string_view name) {
+    auto category = FindCategory(name);
+    if (!category) {
+        throw std::out_of_range("No category \"" + std::string(name) + "\" in the catalogue");
+    }
+    return category;
+}
+
+const std::vector<std::shared_ptr<CategoryData>>& DataMap::Banners() { return State().Banners; }
+
+std::shared_ptr<CategoryData> DataMap::FindBanner(std::string_view tag) {
+    const auto& banners = State().Banners;
+    auto found = std::find_if(banners.begin(), banners.end(),
+                              [&](const auto& banner) { return banner->Id() == tag; });
+    return found == banners.end() ? nullptr : *found;
+}
+
+const std::vector<std::string>& DataMap::CategoriesNames() { return State().CategoriesNames; }
+
+std::shared_ptr<const DataMap::LevelList> DataMap::StartedLevels() {
+    return State().StartedLevels;
+}
+
+void DataMap::SetStartedLevels(LevelList levels) {
+    // The started levels form a set: the first occurrence of a level keeps its place.
+    LevelList unique;
+    unique.reserve(levels.size());
+    std::unordered_set<const Level*> seen;
+    for (auto& level : levels) {
+        if (level && seen.insert(level.get()).second) {
+            unique.push_back(std::move(level));
+        }
+    }
+    State().StartedLevels = std::make_shared<const LevelList>(std::move(unique));
+}
+
+int DataMap::StartedLevelsCount() { return static_cast<int>(State().StartedLevels->size()); }
+
+IClock::WallTime DataMap::NextLevelsTime() { return State().NextLevelsTime; }
+
+const std::vector<Pack>& DataMap::Packs() { return State().Packs; }
+
+void DataMap::Clear() {
+    Catalog& catalog = State();
+    catalog.Categories.clear();
+    catalog.CategoriesById.clear();
+    catalog.Banners.clear();
+    catalog.CategoriesNames.clear();
+    catalog.Packs.clear();
+    catalog.StartedLevels = std::make_shared<const LevelList>();
+    ++catalog.Generation;
+}
+
+void DataMap::Reset() {
+    Clear();
+    State().NextLevelsTime = IClock::WallTime::max();
+}
+
+}  // namespace orvia

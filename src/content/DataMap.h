@@ -1,0 +1,81 @@
+#pragma once
+
+#include "content/Category.h"
+#include "content/CategoryData.h"
+#include "content/GameConfig.h"
+#include "content/Level.h"
+#include "content/Pack.h"
+#include "engine/Clock.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvia {
+
+// The catalogue: every category of the main screen in display order, the banners of the
+// category roulette, the released levels and the levels the player has started. Rebuilt from
+// the content configuration on every pass of the loading flow (each Init makes new Level
+// objects); every other part of the game reaches levels and categories through it. One per
+// process, all static, main thread only.
+//
+// Each level exists once and is shared (std::shared_ptr) by the categories, packs and the
+// started set that list it, so a holder that outlives a reload keeps a valid, if stale, level.
+class DataMap {
+public:
+    using LevelList = std::vector<std::shared_ptr<Level>>;
+
+    static constexpr std::string_view AllCategoryName = "all";
+    // Levels carrying this tag stay out of the "all" category.
+    static constexpr std::string_view HiddenFromAllTag = "rare";
+
+    // Builds the catalogue from the configuration, with the device's clock deciding which packs
+    // are out. A date that cannot be read, or a "CategoryOrder" that repeats an id or names
+    // "all", fails the whole build: the error names the key, and the catalogue is left as it
+    // was. Entries whose names or paths could reach outside their folders, and levels whose name
+    // is already taken, are skipped with a line in the log.
+    [[nodiscard]] static std::optional<ConfigError> Init(const GameConfig& config);
+
+    // Every category in display order: "all", those of "CategoryOrder", then the others in order
+    // of first appearance.
+    static const std::vector<std::shared_ptr<Category>>& Data();
+    // The category with that id; throws std::out_of_range for an unknown id.
+    static std::shared_ptr<Category> GetCategory(std::string_view name);
+    // The category with that id, or nullptr.
+    static std::shared_ptr<Category> FindCategory(std::string_view name);
+
+    // The banners in file order (a repeated tag keeps its first place and its last entry).
+    static const std::vector<std::shared_ptr<CategoryData>>& Banners();
+    static std::shared_ptr<CategoryData> FindBanner(std::string_view tag);
+
+    // "all" and the ids of the categories that are not in "CategoryOrder", in creation order.
+    static const std::vector<std::string>& CategoriesNames();
+
+    // Levels whose progress exists, latest started first. The set is replaced as a whole when a
+    // level joins it, so a reader keeps a consistent snapshot.
+    static std::shared_ptr<const LevelList> StartedLevels();
+    static void SetStartedLevels(LevelList levels);
+    static int StartedLevelsCount();
+
+    // The earliest release date of a pack that is not out yet; the latest representable time
+    // when there is none. A rebuild does not reset it.
+    static IClock::WallTime NextLevelsTime();
+
+    // Released packs, newest first.
+    static const std::vector<Pack>& Packs();
+
+    // Back to the state of a fresh process (empty, NextLevelsTime at its maximum).
+    static void Reset();
+
+    // FIXME: Preload() → task (every banner image fetched into the cache on workers) comes with
+    // the remote load manager.
+
+private:
+    static void Clear();
+    static void TrackStarted(const std::shared_ptr<Level>& level, LevelList& started);
+    static void AddStarted(const std::shared_ptr<Level>& level);
+};
+
+}  // namespace orvia

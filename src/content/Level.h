@@ -1,0 +1,97 @@
+#pragma once
+
+#include "content/GameConfig.h"
+#include "engine/Clock.h"
+#include "engine/Event.h"
+#include "save/LevelProgress.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvia {
+
+// One picture of the catalogue. Its identity is its Name (the preview file's name without its
+// extension), which also keys every file the level keeps on the device: its preview, its cached
+// content bundle and its progress file. The catalogue (DataMap) creates each level once per
+// loading pass and shares it with every category that lists it, so progress and content are the
+// same object wherever the level shows; holders keep it through a std::shared_ptr.
+//
+// Main thread only. Nothing is read from disk until Init.
+class Level {
+public:
+    // The folder of the content server below which the level bundles lie.
+    static constexpr std::string_view PlatformFolder = "Android/";
+
+    // `config` must have passed CheckConfig; `accessDate` is its pack's release date.
+    Level(const LevelConfig& config, IClock::WallTime accessDate);
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // The text after the last "/" of a preview path, up to (not including) its last ".".
+    static std::string NameFromPreviewPath(std::string_view previewPath);
+    // Whether a level entry can be used as it is: its name, tags and paths must all be plain
+    // names or relative paths that stay inside their folders. Says what is wrong in `reason`.
+    static bool CheckConfig(const LevelConfig& config, std::string& reason);
+
+    // Raised at the end of every Init.
+    Event<>& Inited() { return _inited; }
+
+    const std::string& Name() const { return _name; }
+    const std::vector<std::string>& Tags() const { return _tags; }
+    IClock::WallTime AccessDate() const { return _accessDate; }
+    std::int32_t ContentVersion() const { return _contentVersion; }
+
+    // Where the preview comes from (the configuration's path as it is) and where it is cached.
+    const std::string& PreviewRemotePath() const { return _previewRemotePath; }
+    const std::filesystem::path& PreviewLocalPath() const { return _previewLocalPath; }
+    // Where the content bundle comes from ("Android/" + its path) and where it is cached.
+    const std::string& ContentRemotePath() const { return _contentRemotePath; }
+    const std::filesystem::path& ContentLocalPath() const { return _contentLocalPath; }
+
+    ILevelProgress& Progress() { return _progress; }
+    const ILevelProgress& Progress() const { return _progress; }
+
+    // Loads the saved progress and reconciles the cached content with it: a content version that
+    // changed since the progress was saved discards the cached bundle and records the new
+    // version (found items are kept), and a completed level drops its bundle. Safe to call again;
+    // the level lists do each time a button shows the level. Throws what LevelProgress::Load
+    // throws for a damaged progress file, before anything else happens.
+    // FIXME: becomes a task (awaiting the progress load on the save manager's worker) once
+    // tasks exist.
+    void Init();
+
+    // Deletes the cached bundle when every item is found.
+    void ClearLoadedResources();
+    // Starts the level over: every item not found, the level still started.
+    void Restart();
+    // A recycled level button calls this; the level holds no running load of its own (the
+    // content's transfer belongs to the content), so there is nothing to stop here.
+    void StopLoading() {}
+
+    // FIXME: Preview (LevelPreview), Resources (ILevelContent) and LoadResources(progress) → task
+    // of LoadResult come with the content loading; LoadResources then calls
+    // LevelProgress::Init with the bundle's item ids on the first successful load.
+
+    // Lets the content loading reach the concrete progress (Init needs the loaded items).
+    LevelProgress& ProgressState() { return _progress; }
+    const LevelProgress& ProgressState() const { return _progress; }
+
+private:
+    void DeleteCachedContent();
+
+    Event<> _inited;
+    std::string _name;
+    std::vector<std::string> _tags;
+    IClock::WallTime _accessDate;
+    std::string _previewRemotePath;
+    std::filesystem::path _previewLocalPath;
+    std::string _contentRemotePath;
+    std::filesystem::path _contentLocalPath;
+    LevelProgress _progress;
+    std::int32_t _contentVersion;
+};
+
+}  // namespace orvia

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace orvia {
+
+// Where everything the game keeps on the device lives: the folders below the persistent data
+// folder and the names of the files in them. The paths are computed, and the folders created,
+// the first time any of them is asked for (or when Init forces it at a fixed moment of start-up).
+// Every file name made from catalogue data (level names, banner tags) is built here, after the
+// catalogue has checked the name, so no caller glues paths together on its own.
+//
+// The paths are set on the main thread at start-up (SetDataDirectory, before any worker starts)
+// and only read afterwards, from any thread.
+class DataStorage {
+public:
+    static constexpr std::string_view SaveFolderName = "Data";
+    static constexpr std::string_view ResourcesFolderName = "Resources";
+    static constexpr std::string_view PreviewFolderName = "LevelsPreviews";
+    static constexpr std::string_view ContentFolderName = "Content";
+    static constexpr std::string_view PlayerDataFolderName = "PlayerData";
+    static constexpr std::string_view BannerFolderName = "Banners";
+    static constexpr std::string_view ContentConfigFileName = "Config.json";
+    static constexpr std::string_view RemoteConfigFileName = "config.bin";
+    static constexpr std::string_view PlayerDataFileName = "PlayerData.bytes";
+
+    static constexpr std::string_view ProgressExtension = ".bytes";
+    static constexpr std::string_view PreviewExtension = ".jpg";
+    static constexpr std::string_view BannerExtension = ".jpg";
+    // Cached level bundles are zip archives that only this game reads; the extension is ours.
+    static constexpr std::string_view BundleExtension = ".bundle";
+
+    // Computes the paths and creates the folders if that has not happened yet.
+    static void Init();
+
+    // Moves the whole storage below `root` (the --data-dir option, tests) and creates the
+    // folders there. Call before anything reads a path on another thread.
+    static void SetDataDirectory(std::filesystem::path root);
+
+    static const std::filesystem::path& DataDirectory();
+    static const std::filesystem::path& SaveDirectory();
+    static const std::filesystem::path& PreviewDirectory();
+    static const std::filesystem::path& ContentDirectory();
+    static const std::filesystem::path& PlayerDataDirectory();
+    static const std::filesystem::path& BannerDirectory();
+    static const std::filesystem::path& ContentConfigPath();
+    static std::filesystem::path RemoteConfigPath();
+    static std::filesystem::path PlayerDataPath();
+
+    // The files of one level or banner. The name must already have passed the catalogue's check
+    // (a plain file name), so the result always lies inside its folder.
+    static std::filesystem::path LevelProgressPath(std::string_view levelName);
+    static std::filesystem::path LevelPreviewPath(std::string_view levelName);
+    static std::filesystem::path LevelContentPath(std::string_view levelName);
+    static std::filesystem::path BannerPath(std::string_view tag);
+};
+
+}  // namespace orvia

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "save/ILevelProgress.h"
+#include "save/LevelProgressData.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvia {
+
+// One level's memory of which items the player has found. Created empty with its Level (which
+// owns it), filled from the level's progress file when the level is initialised, created for
+// real the first time the level's content loads, and written back on every change. Main thread
+// only.
+//
+// The file's existence is meaningful by itself (the level counts as started), so nothing here
+// ever deletes it, and a file that cannot be read is left untouched for someone to look at.
+class LevelProgress final : public ILevelProgress {
+public:
+    explicit LevelProgress(std::filesystem::path savePath);
+    LevelProgress(const LevelProgress&) = delete;
+    LevelProgress& operator=(const LevelProgress&) = delete;
+
+    Event<>& Inited() override { return _inited; }
+    Event<>& Changed() override { return _changed; }
+    Event<>& Resetted() override { return _resetted; }
+
+    bool IsInited() const override;
+    bool IsComplete() const override;
+    std::int32_t FoundedCount() const override;
+    std::int32_t TotalCount() const override;
+    IClock::WallTime DateStarted() const override { return _dateStarted; }
+    bool Item(std::string_view key) const override;
+    void SetItem(std::string_view key, bool value) override;
+    std::string GetFirstNotFoundedItem() const override;
+
+    const std::filesystem::path& Path() const { return _path; }
+    // The record's content version, or 0 without data.
+    std::int32_t ContentVersion() const;
+    bool HasData() const { return _data.has_value(); }
+
+    // Reads the progress file when it exists and raises Changed; does nothing when it does not.
+    // Throws std::runtime_error naming the file and the fault when the file cannot be read or
+    // decoded; the data held and DateStarted then stay as they were and Changed is not raised.
+    // FIXME: becomes a task whose read runs on the save manager's worker once tasks exist.
+    void Load();
+
+    // Creates the progress with every item not found (replacing any data held), starts it now,
+    // saves it and raises Inited.
+    void Init(const std::vector<std::string>& itemIds, std::int32_t contentVersion);
+
+    // Marks every item not found, saves, raises Changed and then Resetted. The level stays
+    // started. Does nothing without data.
+    void Reset();
+
+    // Records the new content version and saves, when there is data; otherwise does nothing
+    // (and in particular creates no file).
+    void UpdateVersion(std::int32_t contentVersion);
+
+private:
+    void Save();
+
+    std::filesystem::path _path;
+    std::optional<LevelProgressData> _data;
+    Event<> _inited;
+    Event<> _changed;
+    Event<> _resetted;
+    IClock::WallTime _dateStarted = IClock::WallTime::min();
+};
+
+}  // namespace orvia

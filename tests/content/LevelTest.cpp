@@ -1,0 +1,114 @@
+#include "content/Level.h"
+
+#include "content/CatalogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvia {
+namespace {
+
+class LevelTest : public testing::StorageFixture {
+protected:
+    std::shared_ptr<Level> Make(int version) {
+        return std::make_shared<Level>(
+            LevelConfig{{"city"}, "previews/tower.jpg", "levels/tower", version},
+            *GameConfig::ParseDate("2026-01-01"));
+    }
+
+    void CacheBundle(const Level& level) { WriteFile(level.ContentLocalPath(), "bundle"); }
+};
+
+TEST_F(LevelTest, NameIsThePreviewFileNameWithoutItsLastExtension) {
+    struct Case {
+        const char* Path;
+        const char* Name;
+    };
+    for (const auto& c : {Case{"previews/level_1.jpg", "level_1"}, Case{"a.b.c.jpg", "a.b.c"},
+                          Case{"x/y/noext", "noext"}, Case{"dir.v2/pic.jpeg", "pic"},
+                          Case{"previews/.jpg", ""}}) {
+        EXPECT_EQ(Level::NameFromPreviewPath(c.Path), c.Name) << c.Path;
+    }
+}
+
+TEST_F(LevelTest, InitOfAnUnplayedLevelTouchesNothingButRaisesInited) {
+    auto level = Make(0);
+    int inited = 0;
+    level->Inited().Subscribe([&] { ++inited; });
+    CacheBundle(*level);
+    level->Init();
+    level->Init();
+    EXPECT_EQ(inited, 2);
+    EXPECT_FALSE(level->Progress().IsInited());
+    EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
+}
+
+TEST_F(LevelTest, NewContentVersionDropsTheCachedBundleAndKeepsFoundItems) {
+    {
+        auto old = Make(1);
+        old->ProgressState().Init({"a", "b"}, 1);
+        old->Progress().SetItem("a", true);
+    }
+    auto level = Make(2);
+    CacheBundle(*level);
+    level->Init();
+    EXPECT_FALSE(std::filesystem::exists(level->ContentLocalPath()));
+    EXPECT_TRUE(level->Progress().Item("a"));
+    EXPECT_EQ(level->ProgressState().ContentVersion(), 2);
+
+    // The version is stored: the next run keeps the fresh bundle.
+    auto next = Make(2);
+    CacheBundle(*next);
+    next->Init();
+    EXPECT_TRUE(std::filesystem::exists(next->ContentLocalPath()));
+    EXPECT_EQ(next->ProgressState().ContentVersion(), 2);
+}
+
+TEST_F(LevelTest, CompletedLevelDropsItsBundle) {
+    auto level = Make(1);
+    level->ProgressState().Init({"a"}, 1);
+    CacheBundle(*level);
+    level->ClearLoadedResources();
+    EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
+
+    level->Progress().SetItem("a", true);
+    auto again = Make(1);
+    again->Init();
+    EXPECT_FALSE(std::filesystem::exists(again->ContentLocalPath()));
+    EXPECT_TRUE(again->Progress().IsComplete());
+}
+
+TEST_F(LevelTest, DamagedProgressFailsInitBeforeAnythingIsDeleted) {
+    auto level = Make(5);
+    WriteFile(level->ProgressState().Path(), "garbage");
+    CacheBundle(*level);
+    int inited = 0;
+    level->Inited().Subscribe([&] { ++inited; });
+    EXPECT_THROW(level->Init(), std::runtime_error);
+    EXPECT_EQ(inited, 0);
+    EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
+    EXPECT_EQ(ReadFile(level->ProgressState().Path()), "garbage");
+}
+
+TEST_F(LevelTest, RestartForgetsFoundItemsButStaysStarted) {
+    auto level = Make(1);
+    level->ProgressState().Init({"a", "b"}, 1);
+    level->Progress().SetItem("a", true);
+    level->Restart();
+    EXPECT_EQ(level->Progress().FoundedCount(), 0);
+    EXPECT_TRUE(level->Progress().IsInited());
+}
+
+TEST_F(LevelTest, CheckConfigAcceptsPlainNamesAndNestedPaths) {
+    std::string reason;
+    EXPECT_TRUE(Level::CheckConfig({{"city", "rare", "sea life"}, "previews/2021/a b.jpg",
+                                    "bundles/android/a", 1},
+                                   reason))
+        << reason;
+    EXPECT_FALSE(Level::CheckConfig({{}, "previews/x.jpg", "a//b", 1}, reason));
+    EXPECT_NE(reason.find("a//b"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvia

@@ -1,0 +1,198 @@
+#include "save/LevelProgress.h"
+
+#include "content/CatalogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvia {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LevelProgressTest : public testing::StorageFixture {
+protected:
+    std::filesystem::path PathOf(const std::string& name) {
+        return DataStorage::LevelProgressPath(name);
+    }
+
+    // Records the progress's notifications in the order they arrive.
+    void Watch(LevelProgress& progress) {
+        progress.Inited().Subscribe([this] { events.push_back("Inited"); });
+        progress.Changed().Subscribe([this] { events.push_back("Changed"); });
+        progress.Resetted().Subscribe([this] { events.push_back("Resetted"); });
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(LevelProgressTest, LevelNeverOpenedHasNothing) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Load();
+    EXPECT_FALSE(progress.IsInited());
+    EXPECT_FALSE(progress.IsComplete());
+    EXPECT_EQ(progress.FoundedCount(), 0);
+    EXPECT_EQ(progress.TotalCount(), 0);
+    EXPECT_EQ(progress.ContentVersion(), 0);
+    EXPECT_EQ(progress.DateStarted(), IClock::WallTime::min());
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "");
+    EXPECT_FALSE(progress.Item("a"));
+}
+
+TEST_F(LevelProgressTest, InitCreatesTheFileAndFirstNotFoundFollowsItemOrder) {
+    LevelProgress progress(PathOf("tower"));
+    Watch(progress);
+    progress.Init({"a", "b", "c"}, 4);
+
+    EXPECT_EQ(events, std::vector<std::string>{"Inited"});
+    EXPECT_TRUE(progress.IsInited());
+    EXPECT_TRUE(std::filesystem::exists(PathOf("tower")));
+    EXPECT_EQ(progress.TotalCount(), 3);
+    EXPECT_EQ(progress.FoundedCount(), 0);
+    EXPECT_EQ(progress.ContentVersion(), 4);
+    EXPECT_EQ(progress.DateStarted(), clock.WallNow());
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "a");
+
+    progress.SetItem("b", true);
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "a");
+    progress.SetItem("a", true);
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "c");
+    EXPECT_EQ(progress.FoundedCount(), 2);
+    EXPECT_FALSE(progress.IsComplete());
+    EXPECT_FALSE(std::filesystem::exists(PathOf("tower").string() + ".tmp"));
+}
+
+TEST_F(LevelProgressTest, LastItemFoundCompletesWithOneChange) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Init({"a", "b"}, 1);
+    progress.SetItem("a", true);
+    Watch(progress);
+    progress.SetItem("b", true);
+    EXPECT_TRUE(progress.IsComplete());
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "");
+    EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+}
+
+TEST_F(LevelProgressTest, LevelWithoutItemsIsCompleteAtOnce) {
+    LevelProgress progress(PathOf("empty"));
+    progress.Init({}, 1);
+    EXPECT_TRUE(progress.IsComplete());
+    EXPECT_EQ(progress.TotalCount(), 0);
+}
+
+TEST_F(LevelProgressTest, ResetAfterCompletionKeepsTheLevelStarted) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Init({"a", "b"}, 1);
+    const auto started = progress.DateStarted();
+    progress.SetItem("a", true);
+    progress.SetItem("b", true);
+    clock.Advance(5min);
+    Watch(progress);
+
+    progress.Reset();
+    EXPECT_EQ(events, (std::vector<std::string>{"Changed", "Resetted"}));
+    EXPECT_FALSE(progress.IsComplete());
+    EXPECT_EQ(progress.FoundedCount(), 0);
+    EXPECT_EQ(progress.TotalCount(), 2);
+    EXPECT_TRUE(progress.IsInited());
+    EXPECT_EQ(progress.DateStarted(), started);
+
+    LevelProgress reread(PathOf("tower"));
+    reread.Load();
+    EXPECT_EQ(reread.FoundedCount(), 0);
+}
+
+TEST_F(LevelProgressTest, LoadBringsBackEverySavedChange) {
+    const auto started = clock.WallNow();
+    {
+        LevelProgress progress(PathOf("tower"));
+        progress.Init({"a", "b", "c"}, 2);
+        progress.SetItem("c", true);
+        progress.SetItem("a", true);
+        progress.UpdateVersion(5);
+    }
+    clock.Advance(3h);
+
+    LevelProgress progress(PathOf("tower"));
+    Watch(progress);
+    progress.Load();
+    EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+    EXPECT_TRUE(progress.Item("a"));
+    EXPECT_FALSE(progress.Item("b"));
+    EXPECT_TRUE(progress.Item("c"));
+    EXPECT_EQ(progress.ContentVersion(), 5);
+    EXPECT_EQ(progress.GetFirstNotFoundedItem(), "b");
+    EXPECT_EQ(progress.DateStarted(), started);
+}
+
+TEST_F(LevelProgressTest, UpdateVersionWithoutProgressCreatesNoFile) {
+    LevelProgress progress(PathOf("tower"));
+    progress.UpdateVersion(3);
+    progress.Reset();
+    EXPECT_FALSE(std::filesystem::exists(PathOf("tower")));
+    EXPECT_EQ(progress.ContentVersion(), 0);
+}
+
+TEST_F(LevelProgressTest, SettingAnItemBeforeAnyProgressChangesNothing) {
+    LevelProgress progress(PathOf("tower"));
+    Watch(progress);
+    progress.SetItem("a", true);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(progress.IsInited());
+    EXPECT_FALSE(progress.Item("a"));
+    EXPECT_TRUE(log->Contains("[LevelProgress]"));
+}
+
+TEST_F(LevelProgressTest, UnknownItemReadsAsNotFoundAndSettingItAddsIt) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Init({"a"}, 1);
+    EXPECT_FALSE(progress.Item("renamed"));
+    progress.SetItem("renamed", true);
+    EXPECT_TRUE(progress.Item("renamed"));
+    EXPECT_EQ(progress.TotalCount(), 2);
+}
+
+TEST_F(LevelProgressTest, DamagedFileFailsTheLoadAndLosesNothing) {
+    const auto path = PathOf("tower");
+    LevelProgress progress(path);
+    progress.Init({"a", "b"}, 1);
+    progress.SetItem("a", true);
+    const auto started = progress.DateStarted();
+
+    for (const std::string damage : {std::string("not a record"), std::string(),
+                                     std::string("\x82\xA4Type\xA9PlayerData", 16)}) {
+        WriteFile(path, damage);
+        Watch(progress);
+        try {
+            progress.Load();
+            ADD_FAILURE() << "a damaged file loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(progress.Item("a"));
+        EXPECT_EQ(progress.TotalCount(), 2);
+        EXPECT_EQ(progress.DateStarted(), started);
+        EXPECT_EQ(ReadFile(path), damage);
+        events.clear();
+        progress.Changed().Clear();
+        progress.Inited().Clear();
+        progress.Resetted().Clear();
+    }
+}
+
+TEST_F(LevelProgressTest, OversizedFileIsNotReadIntoMemory) {
+    const auto path = PathOf("tower");
+    WriteFile(path, std::string(LevelProgressData::MaxRecordBytes + 1, '\0'));
+    LevelProgress progress(path);
+    EXPECT_THROW(progress.Load(), std::runtime_error);
+    EXPECT_FALSE(progress.HasData());
+}
+
+}  // namespace
+}  // namespace orvia
