@@ -1,6 +1,112 @@
+// The composition root: reads the command line, opens the window (or the headless surface),
+// builds the first scene and runs the frame loop.
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/ShapeTextures.h"
+#include "engine/Text.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <string>
+
+namespace {
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    std::smatch match;
+    static const std::regex pattern(R"((\d+)[xX](\d+))");
+    if (!std::regex_match(text, match, pattern)) {
+        return false;
+    }
+    width = std::stoi(match[1]);
+    height = std::stoi(match[2]);
+    return width > 0 && height > 0;
+}
+
+bool ParseInsets(const std::string& text, orvia::SafeAreaInsets& insets) {
+    return std::sscanf(text.c_str(), "%d,%d,%d,%d", &insets.left, &insets.top, &insets.right, &insets.bottom) == 4;
+}
+
+// FIXME: the lead assembles the game's own first scene; until then a camera and a canvas with
+// the game's name show that the window, the renderer and the text work.
+void BuildStartScene(orvia::Node& root) {
+    using namespace orvia;
+    Node* cameraNode = root.CreateChild("Main Camera");
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->SetBackgroundColor(Color::Rgb(246, 241, 232));
+
+    Node* canvasNode = root.CreateChild("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    canvasNode->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(0.5f);
+
+    Node* card = canvasNode->CreateChild("Card");
+    card->SetSizeDelta({860.0f, 420.0f});
+    auto* cardImage = card->AddComponent<Image>(ShapeTextures::RoundedRect(48));
+    cardImage->SetType(Image::Type::Sliced);
+    cardImage->SetColor(Color::Rgb(255, 255, 255));
+
+    Node* title = card->CreateChild("Title");
+    title->StretchToParent();
+    title->SetOffsets({40.0f, 40.0f}, {-40.0f, -40.0f});
+    auto* text = title->AddComponent<Text>();
+    text->SetText("Orvia Hidden Objects");
+    text->SetFontSize(96.0f);
+    text->SetFontFace(FontFace::Bold);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::Rgb(52, 64, 84));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App cli{"Orvia Hidden Objects"};
+    std::string window = "540x960";
+    bool headless = false;
+    std::string dataDir;
+    std::uint64_t frames = 0;
+    std::string screenshot;
+    std::string safeArea;
+    cli.add_option("--window", window, "window size in pixels, WxH")->capture_default_str();
+    cli.add_flag("--headless", headless, "no window: draw with the software renderer into an offscreen surface");
+    cli.add_option("--data-dir", dataDir, "keep the game's files in this folder");
+    cli.add_option("--frames", frames, "quit after this many frames");
+    cli.add_option("--screenshot", screenshot, "save the last frame as PNG");
+    cli.add_option("--safe-area", safeArea, "safe-area insets in pixels, LEFT,TOP,RIGHT,BOTTOM (for testing)");
+    CLI11_PARSE(cli, argc, argv);
+
+    orvia::ApplicationOptions options;
+    if (!ParseSize(window, options.windowWidth, options.windowHeight)) {
+        std::fprintf(stderr, "--window takes WxH, for example 540x960\n");
+        return 2;
+    }
+    if (!safeArea.empty()) {
+        orvia::SafeAreaInsets insets;
+        if (!ParseInsets(safeArea, insets)) {
+            std::fprintf(stderr, "--safe-area takes LEFT,TOP,RIGHT,BOTTOM, for example 0,80,0,60\n");
+            return 2;
+        }
+        options.safeAreaInsets = insets;
+    }
+    options.headless = headless;
+    options.dataDir = dataDir;
+    options.frameLimit = frames;
+    options.exitScreenshot = screenshot;
+
     orvia::Log::Info("[Orvia] Starting");
-    return 0;
+    orvia::Application app(options);
+    if (!app.IsInitialized()) {
+        return 1;
+    }
+    orvia::SceneManager::Register("Start", BuildStartScene);
+    orvia::SceneManager::LoadScene("Start");
+    const int code = app.Run();
+    orvia::SceneManager::Reset();
+    return code;
 }

@@ -1,30 +1,18 @@
 #include "engine/Application.h"
 
+#include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "engine/FontCache.h"
 #include "engine/FrameEvents.h"
+#include "engine/LayoutRebuilder.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-
-// FIXME: these three come from other parts of the engine written alongside; until their headers
-// land the loop does without them (no audio, no preference hooks, the bare rect pass).
-#if __has_include("engine/Audio.h")
-#include "engine/Audio.h"
-#define ORVIA_HAS_AUDIO 1
-#endif
-#if __has_include("engine/PreferenceStore.h")
-#include "engine/PreferenceStore.h"
-#define ORVIA_HAS_PREFERENCES 1
-#endif
-#if __has_include("engine/LayoutRebuilder.h")
-#include "engine/LayoutRebuilder.h"
-#define ORVIA_HAS_LAYOUT_REBUILDER 1
-#endif
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -85,6 +73,7 @@ Application::~Application() {
         _window = nullptr;
     }
     if (_sdlStarted) {
+        Audio::Shutdown();
         TTF_Quit();
         IMG_Quit();
         SDL_Quit();
@@ -115,10 +104,8 @@ bool Application::Init() {
         Log::Error("[Application] SDL_ttf could not start: {}", TTF_GetError());
         return false;
     }
-#ifdef ORVIA_HAS_AUDIO
-    // No audio device is no reason to stop: the game goes on silently.
+    // No audio device is no reason to stop: Audio falls back to silence by itself.
     Audio::Init();
-#endif
     if (!CreateRenderer()) {
         return false;
     }
@@ -293,21 +280,16 @@ void Application::SetPaused(bool paused) {
     Time::SetPaused(paused);
     SceneManager::PersistentRoot()->BroadcastPause(paused);
     SceneManager::SceneRoot()->BroadcastPause(paused);
-#ifdef ORVIA_HAS_PREFERENCES
+    Audio::OnApplicationPause(paused);
     if (paused) {
         // The process may be killed in the background without another word.
         PreferenceStore::OnPause();
     }
-#endif
 }
 
 void Application::LayoutPass() {
     Canvas::RefreshAll();
-#ifdef ORVIA_HAS_LAYOUT_REBUILDER
     LayoutRebuilder::RunLayoutPass();
-#else
-    Node::ProcessRectChanges();
-#endif
 }
 
 void Application::DrawFrame() { _renderer->Render(); }
@@ -320,9 +302,7 @@ void Application::Quit() {
     }
     SceneManager::PersistentRoot()->BroadcastQuit();
     SceneManager::SceneRoot()->BroadcastQuit();
-#ifdef ORVIA_HAS_PREFERENCES
     PreferenceStore::OnQuit();
-#endif
     Log::Info("[Application] Quit after {} frames", _frames);
 }
 

@@ -1,10 +1,10 @@
 #include "engine/FontCache.h"
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 
 #include <SDL_ttf.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -28,16 +28,8 @@ FontState& State() {
 }
 
 std::string FindEmojiFont() {
-    // Debian's fonts-noto-color-emoji; Android ships the same font under its own name.
-    for (const char* candidate : {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
-                                  "/usr/share/fonts/noto/NotoColorEmoji.ttf",
-                                  "/system/fonts/NotoColorEmoji.ttf"}) {
-        std::error_code error;
-        if (std::filesystem::exists(candidate, error)) {
-            return candidate;
-        }
-    }
-    return {};
+    const auto path = Resources::FindFont(FontFace::Emoji);
+    return path ? path->string() : std::string();
 }
 
 }  // namespace
