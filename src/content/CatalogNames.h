@@ -14,12 +14,11 @@ public:
     // 255-byte limit of a file name.
     static constexpr std::size_t MaxNameLength = 200;
 
-    // A plain file name: not empty, not "." or "..", no "/", "\\", ":", NUL or control
-    // characters, at most MaxNameLength bytes.
+    // A plain file name (FileUtil::IsSafeFileName) of at most MaxNameLength bytes.
     static bool IsSafeName(std::string_view name);
 
-    // A relative path of plain names joined by "/" ("previews/level_12.jpg"): no leading "/",
-    // no empty, "." or ".." segment, and none of "%", "?" or "#", which would change what the
+    // A relative path of plain names joined by "/" ("previews/level_12.jpg",
+    // FileUtil::IsSafeRelativePath) with none of "%", "?" or "#", which would change what the
     // path means once it is part of a web address.
     static bool IsSafePath(std::string_view path);
 };

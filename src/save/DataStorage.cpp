@@ -1,8 +1,7 @@
 #include "save/DataStorage.h"
 
 #include "engine/Log.h"
-
-#include <SDL.h>
+#include "engine/Paths.h"
 
 #include <optional>
 #include <string>
@@ -25,20 +24,6 @@ struct StoragePaths {
 std::optional<StoragePaths>& Current() {
     static std::optional<StoragePaths> paths;
     return paths;
-}
-
-// FIXME: the engine's Paths::DataDir() is meant to own this choice (the same folder for every
-// subsystem, --data-dir included); until it exists the storage asks SDL for the user's folder.
-std::filesystem::path DefaultRoot() {
-    char* pref = SDL_GetPrefPath("Orvia", "HiddenObjects");
-    if (!pref) {
-        Log::Error("[DataStorage] No user data folder ({}); using the working directory",
-                   SDL_GetError());
-        return std::filesystem::current_path() / "data";
-    }
-    std::filesystem::path root(pref);
-    SDL_free(pref);
-    return root;
 }
 
 void CreateFolder(const std::filesystem::path& folder) {
@@ -68,10 +53,10 @@ StoragePaths Compute(std::filesystem::path root) {
     return paths;
 }
 
-const StoragePaths& Paths() {
+const StoragePaths& Storage() {
     auto& current = Current();
     if (!current) {
-        current = Compute(DefaultRoot());
+        current = Compute(Paths::DataDir());
     }
     return *current;
 }
@@ -86,42 +71,42 @@ std::filesystem::path Named(const std::filesystem::path& folder, std::string_vie
 
 }  // namespace
 
-void DataStorage::Init() { Paths(); }
+void DataStorage::Init() { Storage(); }
 
 void DataStorage::SetDataDirectory(std::filesystem::path root) {
     Current() = Compute(std::move(root));
 }
 
-const std::filesystem::path& DataStorage::DataDirectory() { return Paths().Root; }
-const std::filesystem::path& DataStorage::SaveDirectory() { return Paths().Save; }
-const std::filesystem::path& DataStorage::PreviewDirectory() { return Paths().Preview; }
-const std::filesystem::path& DataStorage::ContentDirectory() { return Paths().Content; }
-const std::filesystem::path& DataStorage::PlayerDataDirectory() { return Paths().PlayerData; }
-const std::filesystem::path& DataStorage::BannerDirectory() { return Paths().Banner; }
-const std::filesystem::path& DataStorage::ContentConfigPath() { return Paths().ContentConfig; }
+const std::filesystem::path& DataStorage::DataDirectory() { return Storage().Root; }
+const std::filesystem::path& DataStorage::SaveDirectory() { return Storage().Save; }
+const std::filesystem::path& DataStorage::PreviewDirectory() { return Storage().Preview; }
+const std::filesystem::path& DataStorage::ContentDirectory() { return Storage().Content; }
+const std::filesystem::path& DataStorage::PlayerDataDirectory() { return Storage().PlayerData; }
+const std::filesystem::path& DataStorage::BannerDirectory() { return Storage().Banner; }
+const std::filesystem::path& DataStorage::ContentConfigPath() { return Storage().ContentConfig; }
 
 std::filesystem::path DataStorage::RemoteConfigPath() {
-    return Paths().Root / RemoteConfigFileName;
+    return Storage().Root / RemoteConfigFileName;
 }
 
 std::filesystem::path DataStorage::PlayerDataPath() {
-    return Paths().PlayerData / PlayerDataFileName;
+    return Storage().PlayerData / PlayerDataFileName;
 }
 
 std::filesystem::path DataStorage::LevelProgressPath(std::string_view levelName) {
-    return Named(Paths().Save, levelName, ProgressExtension);
+    return Named(Storage().Save, levelName, ProgressExtension);
 }
 
 std::filesystem::path DataStorage::LevelPreviewPath(std::string_view levelName) {
-    return Named(Paths().Preview, levelName, PreviewExtension);
+    return Named(Storage().Preview, levelName, PreviewExtension);
 }
 
 std::filesystem::path DataStorage::LevelContentPath(std::string_view levelName) {
-    return Named(Paths().Content, levelName, BundleExtension);
+    return Named(Storage().Content, levelName, BundleExtension);
 }
 
 std::filesystem::path DataStorage::BannerPath(std::string_view tag) {
-    return Named(Paths().Banner, tag, BannerExtension);
+    return Named(Storage().Banner, tag, BannerExtension);
 }
 
 }  // namespace orvia

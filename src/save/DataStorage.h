@@ -6,7 +6,7 @@
 namespace orvia {
 
 // Where everything the game keeps on the device lives: the folders below the persistent data
-// folder and the names of the files in them. The paths are computed, and the folders created,
+// folder (Paths::DataDir, unless moved with SetDataDirectory) and the names of the files in them. The paths are computed, and the folders created,
 // the first time any of them is asked for (or when Init forces it at a fixed moment of start-up).
 // Every file name made from catalogue data (level names, banner tags) is built here, after the
 // catalogue has checked the name, so no caller glues paths together on its own.
@@ -34,8 +34,9 @@ public:
     // Computes the paths and creates the folders if that has not happened yet.
     static void Init();
 
-    // Moves the whole storage below `root` (the --data-dir option, tests) and creates the
-    // folders there. Call before anything reads a path on another thread.
+    // Moves the whole storage below `root` (tests; the game sets Paths' data folder before the
+    // storage is first used) and creates the folders there. Call before anything reads a path on
+    // another thread.
     static void SetDataDirectory(std::filesystem::path root);
 
     static const std::filesystem::path& DataDirectory();

@@ -1,11 +1,11 @@
 #include "save/LevelProgress.h"
 
+#include "engine/FileUtil.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -18,8 +18,7 @@ namespace {
 
 // Reads the whole file, refusing anything larger than a record can be. Returns false with the
 // reason in `error`.
-bool ReadRecordFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                    std::string& error) {
+bool ReadRecordFile(const std::filesystem::path& path, std::string& bytes, std::string& error) {
     std::error_code code;
     const auto size = std::filesystem::file_size(path, code);
     if (code) {
@@ -30,52 +29,19 @@ bool ReadRecordFile(const std::filesystem::path& path, std::vector<std::uint8_t>
         error = "file of " + std::to_string(size) + " bytes is too large for a progress record";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "can't open the file";
+    auto read = FileUtil::ReadFile(path);
+    if (!read) {
+        error = "the file can't be read";
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        error = "the file ended early";
-        return false;
-    }
+    bytes = std::move(*read);
     return true;
 }
 
-// Replaces the file in one step: the bytes go to a temporary file beside it, which is then
-// renamed over it, so a crash leaves either the old record or the new one, never half of one.
-bool WriteRecordFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                     std::string& error) {
-    auto temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "can't create " + temporary.string();
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "can't write " + temporary.string();
-            std::error_code ignored;
-            out.close();
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        error = "can't replace the file: " + code.message();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+// Replaces the file in one step (a crash leaves the old record or the new one, never half).
+bool WriteRecordFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    return FileUtil::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 IClock::WallTime LastWriteTime(const std::filesystem::path& path) {
@@ -153,12 +119,13 @@ void LevelProgress::Load() {
     if (!IsInited()) {
         return;
     }
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     std::string error;
     if (!ReadRecordFile(_path, bytes, error)) {
         throw std::runtime_error("Progress file " + _path.string() + " can't be read: " + error);
     }
-    auto data = LevelProgressData::FromRecord(bytes, error);
+    auto data = LevelProgressData::FromRecord(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
     if (!data) {
         throw std::runtime_error("Progress file " + _path.string() + " is damaged: " + error);
     }
@@ -197,10 +164,10 @@ void LevelProgress::Save() {
     if (!_data) {
         return;
     }
-    std::string error;
-    if (!WriteRecordFile(_path, _data->ToRecord(), error)) {
-        // The in-memory progress stays right for the rest of the run; the next change retries.
-        Log::Error("[LevelProgress] Can't save {}: {}", _path.string(), error);
+    if (!WriteRecordFile(_path, _data->ToRecord())) {
+        // The file utility has logged why; the in-memory progress stays right for the rest of
+        // the run and the next change tries again.
+        Log::Error("[LevelProgress] Can't save {}", _path.string());
     }
 }
 

@@ -5,8 +5,9 @@
 #include "engine/Time.h"
 #include "save/DataStorage.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,35 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace orvia::testing {
-
-// Keeps every log line written while it is installed, for tests that expect a message.
-class LogCapture final : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> Lines() {
-        std::lock_guard lock(mutex_);
-        return _lines;
-    }
-
-    bool Contains(const std::string& part) {
-        const auto lines = Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& line) { return line.find(part) != std::string::npos; });
-    }
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& message) override {
-        _lines.emplace_back(message.payload.data(), message.payload.size());
-    }
-    void flush_() override {}
-
-private:
-    std::vector<std::string> _lines;
-};
 
 // A fresh data folder under the system's temporary folder, a fake clock standing still at a
 // known date, and a log that the test can read. Everything is undone afterwards.
@@ -56,12 +32,11 @@ protected:
         std::filesystem::remove_all(root);
         DataStorage::SetDataDirectory(root);
         Time::SetClock(&clock);
-        log = std::make_shared<LogCapture>();
-        Log::SetSink(log);
+        log = std::make_unique<LogCapture>();
     }
 
     void TearDown() override {
-        Log::SetSink(nullptr);
+        log.reset();
         Time::SetClock(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
@@ -79,7 +54,7 @@ protected:
 
     std::filesystem::path root;
     FakeClock clock;
-    std::shared_ptr<LogCapture> log;
+    std::unique_ptr<LogCapture> log;
 };
 
 }  // namespace orvia::testing

@@ -205,7 +205,7 @@ TEST_P(DataMapHostileTest, LevelThatWouldLeaveItsFolderIsSkippedWithALogLine) {
     EXPECT_EQ(LevelsOf("all"), (std::vector<std::string>{"after", "before"}));
     EXPECT_EQ(LevelsOf("city"), (std::vector<std::string>{"after", "before"}));
     EXPECT_EQ(DataMap::Packs()[0].Levels.size(), 2u);
-    EXPECT_TRUE(log->Contains("[DataMap] Level skipped")) << ::testing::PrintToString(log->Lines());
+    EXPECT_TRUE(log->Contains("[DataMap] Level skipped")) << ::testing::PrintToString(log->Messages());
 }
 
 INSTANTIATE_TEST_SUITE_P(

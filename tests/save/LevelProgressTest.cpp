@@ -63,7 +63,10 @@ TEST_F(LevelProgressTest, InitCreatesTheFileAndFirstNotFoundFollowsItemOrder) {
     EXPECT_EQ(progress.GetFirstNotFoundedItem(), "c");
     EXPECT_EQ(progress.FoundedCount(), 2);
     EXPECT_FALSE(progress.IsComplete());
-    EXPECT_FALSE(std::filesystem::exists(PathOf("tower").string() + ".tmp"));
+    // Each save replaced the file whole and left nothing else behind.
+    const auto files = std::distance(std::filesystem::directory_iterator(root / "Data"),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);
 }
 
 TEST_F(LevelProgressTest, LastItemFoundCompletesWithOneChange) {
@@ -184,6 +187,17 @@ TEST_F(LevelProgressTest, DamagedFileFailsTheLoadAndLosesNothing) {
         progress.Inited().Clear();
         progress.Resetted().Clear();
     }
+}
+
+TEST_F(LevelProgressTest, FailedSaveKeepsTheProgressInMemory) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Init({"a", "b"}, 1);
+    std::filesystem::remove_all(root / "Data");
+    Watch(progress);
+    progress.SetItem("a", true);
+    EXPECT_TRUE(progress.Item("a"));
+    EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+    EXPECT_TRUE(log->Contains("[LevelProgress] Can't save"));
 }
 
 TEST_F(LevelProgressTest, OversizedFileIsNotReadIntoMemory) {
