@@ -1,0 +1,16 @@
+#include "engine/LayoutElement.h"
+
+#include "engine/LayoutRebuilder.h"
+#include "engine/Node.h"
+
+namespace orvia {
+
+void LayoutElement::SetDirty() {
+    // A disabled element still marks: its sizes stopped counting, which changes the layout.
+    Node* node = GetNode();
+    if (node && node->ActiveInHierarchy()) {
+        LayoutRebuilder::MarkLayoutForRebuild(node);
+    }
+}
+
+}  // namespace orvia
