@@ -168,17 +168,25 @@ Node* FindCommonRoot(Node* a, Node* b) {
 
 // Exits the nodes the pointer left and enters the ones it came into, stopping at the deepest
 // node that holds both the old and the new target (the pointer never left that one).
-void HandleEnterAndExit(PointerEventData& data, Node* newEnter) {
+void HandleEnterAndExit(PointerEventData& data, Node* newEnterNode) {
     auto& hovered = data.Hovered();
+    // Exit handlers run first and may destroy the node the pointer is coming into.
+    const Handle<Node> entering(newEnterNode);
+    Node* newEnter = newEnterNode;
     Node* oldEnter = data.PointerEnter();
     if (!newEnter || !oldEnter) {
-        // Leaving everything, or coming from nothing: tell every node still hovered.
-        for (std::size_t i = 0; i < hovered.size(); ++i) {
-            if (Node* node = hovered[i].Get()) {
+        // Leaving everything, or coming from nothing: every node still hovered hears its exit,
+        // deepest first. The list may change under the handlers, so it is emptied first.
+        static std::vector<Handle<Node>> leaving;
+        leaving.clear();
+        leaving.swap(hovered);
+        for (std::size_t i = 0; i < leaving.size(); ++i) {
+            if (Node* node = leaving[i].Get()) {
                 Send<IPointerExitHandler>(node, data, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
             }
         }
-        hovered.clear();
+        leaving.clear();
+        newEnter = entering.Get();
         if (!newEnter) {
             data.SetPointerEnter(nullptr);
             return;
@@ -200,14 +208,19 @@ void HandleEnterAndExit(PointerEventData& data, Node* newEnter) {
         std::erase_if(hovered, [node](const Handle<Node>& h) { return !h || h.Get() == node; });
         cursor = parent;
     }
+    newEnter = entering.Get();
     data.SetPointerEnter(newEnter);
     cursor = newEnter;
+    // What remains hovered is the common root and above; the new nodes are deeper, so they go
+    // in front, keeping the list deepest first.
+    std::size_t insertAt = 0;
     while (Node* node = cursor.Get()) {
         if (commonRoot && node == stop.Get()) {
             break;
         }
         const Handle<Node> parent(node->Parent());
-        hovered.emplace_back(node);
+        hovered.insert(hovered.begin() + static_cast<std::ptrdiff_t>(std::min(insertAt++, hovered.size())),
+                       Handle<Node>(node));
         Send<IPointerEnterHandler>(node, data, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
         cursor = parent;
     }
@@ -225,9 +238,14 @@ void Press(PointerEventData& data, Node* current) {
     HandleEnterAndExit(data, current);
     current = data.PointerCurrentRaycast().node.Get();
 
+    // Found before the press is delivered, so that a pressed object which goes away in its own
+    // handler does not take the drag of the list it sat in with it.
+    const Handle<Node> dragTarget(EventSystem::GetEventHandler<IDragHandler>(current));
+
     data.SetUsed(false);
     Node* pressed = EventSystem::ExecuteHierarchy<IPointerDownHandler>(
         current, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    current = data.PointerCurrentRaycast().node.Get();  // the handler may have destroyed it
     if (!pressed) {
         pressed = EventSystem::GetEventHandler<IPointerClickHandler>(current);
     }
@@ -245,11 +263,10 @@ void Press(PointerEventData& data, Node* current) {
 
     data.SetPointerPress(pressed);
     data.SetRawPointerPress(current);
-    Node* dragTarget = EventSystem::GetEventHandler<IDragHandler>(current);
-    data.SetPointerDrag(dragTarget);
-    if (dragTarget) {
+    data.SetPointerDrag(dragTarget.Get());
+    if (Node* drag = dragTarget.Get()) {
         Send<IInitializePotentialDragHandler>(
-            dragTarget, data, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+            drag, data, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
     }
 }
 

@@ -92,12 +92,13 @@ public:
         return found;
     }
 
-    // Execute on the first handler up from `start`; returns the node that handled it.
+    // Execute on the first handler up from `start`; returns the node that handled it, or
+    // nullptr when there was none or the handler destroyed it.
     template <typename T, typename Deliver>
     static Node* ExecuteHierarchy(Node* start, Deliver&& deliver) {
-        Node* handler = GetEventHandler<T>(start);
-        Execute<T>(handler, deliver);
-        return handler;
+        const Handle<Node> handler(GetEventHandler<T>(start));
+        Execute<T>(handler.Get(), deliver);
+        return handler.Get();
     }
 
 private:

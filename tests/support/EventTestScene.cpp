@@ -28,6 +28,7 @@ EventTestScene::EventTestScene() : _touches([this] { Step(); }) {
 
 EventTestScene::~EventTestScene() {
     EventSystem::Reset();
+    EventSystem::SetDragThresholdAt160Dpi(10.0f);
     EventSystem::Uninstall();
     Input::Reset();
     Input::Uninstall();
