@@ -73,7 +73,7 @@ bool FileUtil::WriteFileAtomic(const std::filesystem::path& path, std::string_vi
     const std::filesystem::path temporary = TemporaryPathFor(path);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) {
-        Log::Error("[FileUtil] Can't create {}: {}", temporary.string(), ErrnoText(errno));
+        Log::Error("[FileUtil] Can't write {}: no temporary file ({})", path.string(), ErrnoText(errno));
         return false;
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

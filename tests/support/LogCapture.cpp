@@ -9,35 +9,77 @@
 
 namespace orvia {
 
-class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex> {
+// What one capture has recorded; filled by the shared sink below.
+class LogCapture::Sink {
 public:
+    void Add(Entry entry) {
+        std::lock_guard lock(_mutex);
+        _entries.push_back(std::move(entry));
+    }
     std::vector<Entry> Snapshot() {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(_mutex);
         return _entries;
     }
     void Clear() {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(_mutex);
         _entries.clear();
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<Entry> _entries;
+};
+
+namespace {
+
+// One sink stays in the game's logger and hands every message to the captures alive at that
+// moment. spdlog does not guard its sink list, so adding and removing a sink per test would race
+// with worker threads that log; registering with this sink is guarded instead.
+class Dispatcher final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    static const std::shared_ptr<Dispatcher>& Instance() {
+        static const std::shared_ptr<Dispatcher> instance = std::make_shared<Dispatcher>();
+        return instance;
+    }
+    // Joins the logger again when a test replaced its sinks (Log::SetSink).
+    static Dispatcher& Installed() {
+        const auto& sinks = Log::Logger()->sinks();
+        if (std::find(sinks.begin(), sinks.end(), Instance()) == sinks.end()) {
+            Log::AddSink(Instance());
+        }
+        return *Instance();
+    }
+
+    void Register(const std::shared_ptr<LogCapture::Sink>& capture) {
+        std::lock_guard lock(mutex_);
+        _captures.push_back(capture);
+    }
+    void Unregister(const std::shared_ptr<LogCapture::Sink>& capture) {
+        std::lock_guard lock(mutex_);
+        _captures.erase(std::remove(_captures.begin(), _captures.end(), capture), _captures.end());
     }
 
 protected:
     // Called with mutex_ held by base_sink.
     void sink_it_(const spdlog::details::log_msg& message) override {
-        _entries.push_back({message.level, std::string(message.payload.data(), message.payload.size())});
+        for (const auto& capture : _captures) {
+            capture->Add({message.level, std::string(message.payload.data(), message.payload.size())});
+        }
     }
     void flush_() override {}
 
 private:
-    std::vector<Entry> _entries;
+    std::vector<std::shared_ptr<LogCapture::Sink>> _captures;
 };
 
+}  // namespace
+
 LogCapture::LogCapture() : _sink(std::make_shared<Sink>()) {
-    Log::AddSink(_sink);
+    Dispatcher::Installed().Register(_sink);
 }
 
 LogCapture::~LogCapture() {
-    auto& sinks = Log::Logger()->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
+    Dispatcher::Instance()->Unregister(_sink);
 }
 
 bool LogCapture::Contains(std::string_view text) const {

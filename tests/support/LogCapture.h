@@ -10,9 +10,11 @@
 namespace orvia {
 
 // Records what the game's log writes while it lives, so a test can assert that a message was (or
-// was not) written. Installs its sink on construction and removes it on destruction; the console
-// sink stays. Messages are the texts without time or level. Create and destroy it while no other
-// thread logs (spdlog's sink list is not guarded); reading it is safe while other threads log.
+// was not) written, from the moment it is constructed until it is destroyed; the console sink
+// stays. Messages are the texts without time or level, from any thread. A capture makes sure one
+// shared sink is in the game's logger (adding it the first time, or after Log::SetSink replaced
+// the sinks; spdlog does not guard its sink list, so that moment must not race with logging
+// threads) and otherwise only registers with it, so captures may come and go while workers log.
 class LogCapture {
 public:
     struct Entry {
@@ -33,6 +35,7 @@ public:
     std::vector<Entry> Entries() const;
     void Clear();
 
+    // The recorder behind one capture (public only for the shared sink in the .cpp).
     class Sink;
 
 private:
