@@ -22,6 +22,9 @@ constexpr double EndTolerance = 1e-5;
 // The real-time delta is clamped like the game delta, so a stall does not end every unscaled
 // animation at once.
 constexpr double MaxUnscaledDelta = 0.25;
+// A very short looping sequence may pass many loops in one frame; beyond this many, the
+// earliest ones are skipped (their callbacks do not fire).
+constexpr int MaxLoopsPerStep = 64;
 
 // How a jump along the timeline treats what it passes: a step fires a sequence's inner
 // callbacks and the loop events; a jump (goto, restart, complete) only sets values.
@@ -210,32 +213,32 @@ struct TweenManager::Timeline {
         return true;
     }
 
-    // Carries a sequence over loop boundaries: each loop left is played to its end first, then a
-    // Restart loop rewinds its items to their start values before the next loop plays.
-    static bool CrossSequenceLoops(TweenState& state, int from, int to, std::uint32_t version) {
+    // Carries a sequence over loop boundaries. Stepping forwards, each loop left is played to
+    // its end (its callbacks fire), then a Restart loop rewinds its items to their start values
+    // and the next loop begins. Every Restart loop looks the same and a yoyo's position is
+    // continuous, so a jump needs at most one rewind however many loops it spans.
+    static bool CrossSequenceLoops(TweenState& state, int from, int to, Move move, std::uint32_t version) {
         const bool yoyo = state.loopType == LoopType::Yoyo;
-        if (to > from) {
-            for (int loop = from; loop < to; ++loop) {
-                const double loopEnd = yoyo && (loop & 1) ? 0.0 : state.duration;
-                if (!MoveSequence(state, loopEnd, Move::Step, version)) {
+        if (to < from) {
+            if (!yoyo) {
+                if (!MoveSequence(state, 0.0, Move::Jump, version)) {
                     return false;
                 }
-                if (!yoyo && !MoveSequence(state, 0.0, Move::Jump, version)) {
-                    return false;
-                }
-                if (!yoyo || !((loop + 1) & 1)) {
-                    ResetCallbacks(state);
-                }
+                ResetCallbacks(state);
             }
-        } else {
-            for (int loop = from; loop > to; --loop) {
-                const double loopStart = yoyo && (loop & 1) ? state.duration : 0.0;
-                if (!MoveSequence(state, loopStart, Move::Jump, version)) {
-                    return false;
-                }
-                if (!yoyo && !MoveSequence(state, state.duration, Move::Jump, version)) {
-                    return false;
-                }
+            return true;
+        }
+        const int first = move == Move::Jump ? to - 1 : std::max(from, to - MaxLoopsPerStep);
+        for (int loop = first; loop < to; ++loop) {
+            const double loopEnd = yoyo && (loop & 1) ? 0.0 : state.duration;
+            if (!MoveSequence(state, loopEnd, move, version)) {
+                return false;
+            }
+            if (!yoyo && !MoveSequence(state, 0.0, Move::Jump, version)) {
+                return false;
+            }
+            if (!yoyo || !((loop + 1) & 1)) {
+                ResetCallbacks(state);
             }
         }
         return true;
@@ -282,12 +285,12 @@ struct TweenManager::Timeline {
 
         if (loop != state.loopIndex) {
             const int previous = state.loopIndex;
-            if (state.isSequence && !CrossSequenceLoops(state, previous, loop, version)) {
+            if (state.isSequence && !CrossSequenceLoops(state, previous, loop, move, version)) {
                 return false;
             }
             state.loopIndex = loop;
             if (move == Move::Step && state.onStepComplete) {
-                for (int crossed = previous; crossed < loop; ++crossed) {
+                for (int crossed = std::max(previous, loop - MaxLoopsPerStep); crossed < loop; ++crossed) {
                     Fire(state.onStepComplete);
                     if (Aborted(state, version)) {
                         return false;
