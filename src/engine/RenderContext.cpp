@@ -202,6 +202,8 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
     const float localPerSourceX = localRect.width / source.width;
     const float localPerSourceY = localRect.height / source.height;
     const float localTop = localRect.y + localRect.height;
+    const bool geometryOk = !aligned && !texture.IsTiled() && texture.Width() < MaxGeometryTextureSize &&
+                            texture.Height() < MaxGeometryTextureSize;
 
     for (const Texture::Tile& tile : texture.Tiles()) {
         const float tileRight = static_cast<float>(tile.rect.x + tile.rect.w);
@@ -236,6 +238,30 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
                 continue;
             }
             SDL_RenderCopyF(_renderer, tile.texture, &src, &dst);
+        } else if (geometryOk) {
+            // Turned pictures of modest size go through the geometry path: pieces that share an
+            // edge share its vertices exactly, where separately rotated copies leave seams.
+            const Vec2 corners[4] = {
+                frame.origin + lx0 * frame.axisX + lyTop * frame.axisY,
+                frame.origin + lx1 * frame.axisX + lyTop * frame.axisY,
+                frame.origin + lx1 * frame.axisX + lyBottom * frame.axisY,
+                frame.origin + lx0 * frame.axisX + lyBottom * frame.axisY,
+            };
+            const float u0 = static_cast<float>(sx0) / texture.Width();
+            const float u1 = static_cast<float>(sx1) / texture.Width();
+            const float v0 = static_cast<float>(sy0) / texture.Height();
+            const float v1 = static_cast<float>(sy1) / texture.Height();
+            const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            SDL_Vertex vertices[4];
+            for (int i = 0; i < 4; ++i) {
+                vertices[i].position = {corners[i].x, corners[i].y};
+                vertices[i].color = c;
+                vertices[i].tex_coord = uv[i];
+            }
+            static constexpr int Indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tile.texture, 255);
+            SDL_RenderGeometry(_renderer, tile.texture, vertices, 4, Indices, 6);
         } else {
             // Lay the piece out unrotated around the node's pivot, then let SDL turn it about
             // that pivot; every piece of the picture shares the pivot, so they stay joined.
