@@ -9,8 +9,12 @@ bool CatalogNames::IsSafeName(std::string_view name) {
 }
 
 bool CatalogNames::IsSafePath(std::string_view path) {
-    if (path.find_first_of("%?#") != std::string_view::npos ||
-        !FileUtil::IsSafeRelativePath(path)) {
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            return false;
+        }
+    }
+    if (!FileUtil::IsSafeRelativePath(path)) {
         return false;
     }
     // Each segment must also leave room for the extensions a cached file gets.

@@ -24,12 +24,29 @@ Category::Category(std::string id) : _id(std::move(id)) {}
 void Category::AddLevel(std::shared_ptr<Level> level) { _levels.push_back(std::move(level)); }
 
 void Category::Init() {
-    std::stable_sort(_levels.begin(), _levels.end(), [](const auto& a, const auto& b) {
-        if (a->AccessDate() != b->AccessDate()) {
-            return a->AccessDate() > b->AccessDate();
+    // The keys sit side by side so the sort does not chase every level through its pointer.
+    struct Key {
+        IClock::WallTime Date;
+        const std::string* Name;
+        std::size_t Index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(_levels.size());
+    for (std::size_t i = 0; i < _levels.size(); ++i) {
+        keys.push_back({_levels[i]->AccessDate(), &_levels[i]->Name(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.Date != b.Date) {
+            return a.Date > b.Date;
         }
-        return CompareNames(a->Name(), b->Name()) < 0;
+        return CompareNames(*a.Name, *b.Name) < 0;
     });
+    std::vector<std::shared_ptr<Level>> sorted;
+    sorted.reserve(_levels.size());
+    for (const auto& key : keys) {
+        sorted.push_back(std::move(_levels[key.Index]));
+    }
+    _levels = std::move(sorted);
 }
 
 std::string Category::Name() const { return Localized("CategoryName_"); }

@@ -4,6 +4,7 @@
 #include "content/LevelExtension.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "save/DataStorage.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -71,6 +72,22 @@ std::optional<ConfigError> Validate(const GameConfig& config,
     return std::nullopt;
 }
 
+// The names of the files in the save folder, read once: asking the disk about each of ten
+// thousand levels one by one costs more than the rest of the build together.
+std::unordered_set<std::string> ProgressFiles() {
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(DataStorage::SaveDirectory(), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        names.insert(it->path().filename().string());
+    }
+    if (error) {
+        Log::Warning("[DataMap] Can't list {}: {}", DataStorage::SaveDirectory().string(),
+                     error.message());
+    }
+    return names;
+}
+
 }  // namespace
 
 std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
@@ -112,7 +129,15 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
     }
 
     const IClock::WallTime now = Time::Clock().WallNow();
-    std::unordered_set<std::string> names;
+    // Views of the names of levels already made; those levels outlive the set.
+    std::unordered_set<std::string_view> names;
+    std::size_t levelCount = 0;
+    for (const auto& pack : config.Packs) {
+        levelCount += pack.Levels.size();
+    }
+    names.reserve(levelCount);
+    const std::unordered_set<std::string> progressFiles = ProgressFiles();
+    std::string progressFile;
     LevelList started;
     for (std::size_t p = 0; p < config.Packs.size(); ++p) {
         const PackConfig& packConfig = config.Packs[p];
@@ -153,7 +178,8 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
                 }
             }
             if (!level->Tags().empty()) {
-                TrackStarted(level, started);
+                progressFile.assign(level->Name()).append(DataStorage::ProgressExtension);
+                TrackStarted(level, progressFiles.contains(progressFile), started);
             }
             pack.Levels.push_back(std::move(level));
         }
@@ -174,17 +200,19 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
     return std::nullopt;
 }
 
-void DataMap::TrackStarted(const std::shared_ptr<Level>& level, LevelList& started) {
-    if (level->Progress().IsInited()) {
+void DataMap::TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,
+                           LevelList& started) {
+    if (isStarted) {
         started.push_back(level);
         return;
     }
-    const std::weak_ptr<Level> weak = level;
+    // The handler lives in the level's own progress, so the level is alive whenever it runs;
+    // two words keep it inside std::function without an allocation per level.
+    Level* const raw = level.get();
     const std::uint64_t generation = State().Generation;
-    level->Progress().Inited().Subscribe([weak, generation] {
-        auto started = weak.lock();
-        if (started && State().Generation == generation) {
-            AddStarted(started);
+    level->Progress().Inited().Subscribe([raw, generation] {
+        if (State().Generation == generation) {
+            AddStarted(raw->shared_from_this());
         }
     });
 }

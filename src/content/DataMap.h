@@ -74,7 +74,10 @@ public:
 
 private:
     static void Clear();
-    static void TrackStarted(const std::shared_ptr<Level>& level, LevelList& started);
+    // Lists the level as started when its progress file exists, or starts listening for the moment
+    // its progress is created.
+    static void TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,
+                             LevelList& started);
     static void AddStarted(const std::shared_ptr<Level>& level);
 };
 

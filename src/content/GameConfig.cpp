@@ -27,7 +27,9 @@ struct KeyPath {
     std::string ToString() const {
         std::string text = Parent ? Parent->ToString() : std::string();
         if (Index >= 0) {
-            text += "[" + std::to_string(Index) + "]";
+            text.push_back('[');
+            text.append(std::to_string(Index));
+            text.push_back(']');
         } else if (!Name.empty()) {
             if (!text.empty()) {
                 text += ".";

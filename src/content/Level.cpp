@@ -13,11 +13,17 @@ Level::Level(const LevelConfig& config, IClock::WallTime accessDate)
       _tags(config.Tags),
       _accessDate(accessDate),
       _previewRemotePath(config.PreviewPath),
-      _previewLocalPath(DataStorage::LevelPreviewPath(_name)),
       _contentRemotePath(std::string(PlatformFolder) + config.DataPath),
-      _contentLocalPath(DataStorage::LevelContentPath(_name)),
-      _progress(DataStorage::LevelProgressPath(_name)),
+      _progress(DataStorage::LevelProgressFile(_name)),
       _contentVersion(config.Version) {}
+
+std::filesystem::path Level::PreviewLocalPath() const {
+    return DataStorage::LevelPreviewPath(_name);
+}
+
+std::filesystem::path Level::ContentLocalPath() const {
+    return DataStorage::LevelContentPath(_name);
+}
 
 std::string Level::NameFromPreviewPath(std::string_view previewPath) {
     const auto slash = previewPath.rfind('/');
@@ -75,11 +81,12 @@ void Level::Restart() { _progress.Reset(); }
 // FIXME: goes through the level's content (LevelContent::Delete) once it exists, so a bundle that
 // is open is released before its file goes.
 void Level::DeleteCachedContent() {
+    const auto path = ContentLocalPath();
     std::error_code error;
-    if (std::filesystem::remove(_contentLocalPath, error)) {
+    if (std::filesystem::remove(path, error)) {
         Log::Info("[Level] Deleted cached content of {}", _name);
     } else if (error) {
-        Log::Warning("[Level] Can't delete cached content {}: {}", _contentLocalPath.string(),
+        Log::Warning("[Level] Can't delete cached content {}: {}", path.string(),
                      error.message());
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ namespace orvia {
 // same object wherever the level shows; holders keep it through a std::shared_ptr.
 //
 // Main thread only. Nothing is read from disk until Init.
-class Level {
+class Level : public std::enable_shared_from_this<Level> {
 public:
     // The folder of the content server below which the level bundles lie.
     static constexpr std::string_view PlatformFolder = "Android/";
@@ -45,11 +46,13 @@ public:
     std::int32_t ContentVersion() const { return _contentVersion; }
 
     // Where the preview comes from (the configuration's path as it is) and where it is cached.
+    // The cache paths are made on request: a catalogue holds thousands of levels and asks for
+    // the files of a few.
     const std::string& PreviewRemotePath() const { return _previewRemotePath; }
-    const std::filesystem::path& PreviewLocalPath() const { return _previewLocalPath; }
+    std::filesystem::path PreviewLocalPath() const;
     // Where the content bundle comes from ("Android/" + its path) and where it is cached.
     const std::string& ContentRemotePath() const { return _contentRemotePath; }
-    const std::filesystem::path& ContentLocalPath() const { return _contentLocalPath; }
+    std::filesystem::path ContentLocalPath() const;
 
     ILevelProgress& Progress() { return _progress; }
     const ILevelProgress& Progress() const { return _progress; }
@@ -87,9 +90,7 @@ private:
     std::vector<std::string> _tags;
     IClock::WallTime _accessDate;
     std::string _previewRemotePath;
-    std::filesystem::path _previewLocalPath;
     std::string _contentRemotePath;
-    std::filesystem::path _contentLocalPath;
     LevelProgress _progress;
     std::int32_t _contentVersion;
 };

@@ -97,6 +97,18 @@ std::filesystem::path DataStorage::LevelProgressPath(std::string_view levelName)
     return Named(Storage().Save, levelName, ProgressExtension);
 }
 
+std::string DataStorage::LevelProgressFile(std::string_view levelName) {
+    const std::string& folder = Storage().Save.native();
+    std::string file;
+    file.reserve(folder.size() + 1 + levelName.size() + ProgressExtension.size());
+    file.append(folder);
+    if (!file.empty() && file.back() != std::filesystem::path::preferred_separator) {
+        file.push_back(std::filesystem::path::preferred_separator);
+    }
+    file.append(levelName).append(ProgressExtension);
+    return file;
+}
+
 std::filesystem::path DataStorage::LevelPreviewPath(std::string_view levelName) {
     return Named(Storage().Preview, levelName, PreviewExtension);
 }

@@ -52,6 +52,9 @@ public:
     // The files of one level or banner. The name must already have passed the catalogue's check
     // (a plain file name), so the result always lies inside its folder.
     static std::filesystem::path LevelProgressPath(std::string_view levelName);
+    // The same path as text, made without splitting it into components (the catalogue makes one
+    // for each of its levels).
+    static std::string LevelProgressFile(std::string_view levelName);
     static std::filesystem::path LevelPreviewPath(std::string_view levelName);
     static std::filesystem::path LevelContentPath(std::string_view levelName);
     static std::filesystem::path BannerPath(std::string_view tag);

@@ -56,11 +56,11 @@ IClock::WallTime LastWriteTime(const std::filesystem::path& path) {
 
 }  // namespace
 
-LevelProgress::LevelProgress(std::filesystem::path savePath) : _path(std::move(savePath)) {}
+LevelProgress::LevelProgress(std::string savePath) : _path(std::move(savePath)) {}
 
 bool LevelProgress::IsInited() const {
     std::error_code code;
-    return std::filesystem::exists(_path, code);
+    return std::filesystem::exists(Path(), code);
 }
 
 bool LevelProgress::IsComplete() const {
@@ -93,7 +93,7 @@ void LevelProgress::SetItem(std::string_view key, bool value) {
         // Without data there is nothing to add the item to; making up a record here would write
         // over a progress file that merely failed to load.
         Log::Warning("[LevelProgress] Item {} set before the progress of {} was loaded", key,
-                     _path.filename().string());
+                     Path().filename().string());
         return;
     }
     _data->Set(key, value);
@@ -121,15 +121,16 @@ void LevelProgress::Load() {
     }
     std::string bytes;
     std::string error;
-    if (!ReadRecordFile(_path, bytes, error)) {
-        throw std::runtime_error("Progress file " + _path.string() + " can't be read: " + error);
+    const auto path = Path();
+    if (!ReadRecordFile(path, bytes, error)) {
+        throw std::runtime_error("Progress file " + _path + " can't be read: " + error);
     }
     auto data = LevelProgressData::FromRecord(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
     if (!data) {
-        throw std::runtime_error("Progress file " + _path.string() + " is damaged: " + error);
+        throw std::runtime_error("Progress file " + _path + " is damaged: " + error);
     }
-    _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(_path);
+    _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(path);
     _data = std::move(data);
     _changed.Invoke();
 }
@@ -164,10 +165,10 @@ void LevelProgress::Save() {
     if (!_data) {
         return;
     }
-    if (!WriteRecordFile(_path, _data->ToRecord())) {
+    if (!WriteRecordFile(Path(), _data->ToRecord())) {
         // The file utility has logged why; the in-memory progress stays right for the rest of
         // the run and the next change tries again.
-        Log::Error("[LevelProgress] Can't save {}", _path.string());
+        Log::Error("[LevelProgress] Can't save {}", _path);
     }
 }
 

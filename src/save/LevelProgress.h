@@ -19,7 +19,9 @@ namespace orvia {
 // ever deletes it, and a file that cannot be read is left untouched for someone to look at.
 class LevelProgress final : public ILevelProgress {
 public:
-    explicit LevelProgress(std::filesystem::path savePath);
+    // The path is kept as text: the catalogue makes thousands of these and asks few of them
+    // about their file.
+    explicit LevelProgress(std::string savePath);
     LevelProgress(const LevelProgress&) = delete;
     LevelProgress& operator=(const LevelProgress&) = delete;
 
@@ -36,7 +38,7 @@ public:
     void SetItem(std::string_view key, bool value) override;
     std::string GetFirstNotFoundedItem() const override;
 
-    const std::filesystem::path& Path() const { return _path; }
+    std::filesystem::path Path() const { return _path; }
     // The record's content version, or 0 without data.
     std::int32_t ContentVersion() const;
     bool HasData() const { return _data.has_value(); }
@@ -62,7 +64,7 @@ public:
 private:
     void Save();
 
-    std::filesystem::path _path;
+    std::string _path;
     std::optional<LevelProgressData> _data;
     Event<> _inited;
     Event<> _changed;
