@@ -88,8 +88,10 @@ TEST_F(LevelExtensionTest, EqualDatesFollowTheLomutoPartition) {
 
 TEST_F(LevelExtensionTest, MatchesThePlainRecursionOnManyTies) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> minute(-1, 6);
-    std::vector<int> minutes(300);
+    // Every start writes (and syncs) a progress file, so the set stays small; six distinct
+    // dates over sixty levels still give long runs of ties.
+    std::uniform_int_distribution<int> minute(-1, 4);
+    std::vector<int> minutes(60);
     for (auto& m : minutes) {
         m = minute(random);
     }
