@@ -240,6 +240,11 @@ struct TaskAccess {
 // Coroutine lambdas keep their captures in the lambda object, not in the frame: a capturing
 // lambda must outlive its coroutine, or pass what the coroutine needs as parameters.
 //
+// FIXME: GCC 12 miscompiles a co_await written directly in the condition of an if, while or
+// switch: the coroutine crashes when it is resumed after really suspending there. Await into a
+// named value first (`const bool done = co_await x; if (done) ...`); an if with an initialiser
+// and a co_await inside an ordinary expression are fine.
+//
 // Handles may be copied and read from any thread. Nothing here blocks: reading Result() of a
 // running task is an error, not a wait.
 template <typename T>

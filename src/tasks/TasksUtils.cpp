@@ -30,7 +30,8 @@ Task<> TasksUtils::WithFastCancellationSafe(Task<> task, std::stop_token token) 
         co_await task;
         co_return;
     }
-    if (co_await Race(task, token)) {
+    const bool canceled = co_await Race(task, token);
+    if (canceled) {
         AvoidUnobserved(task);
         co_return;
     }

@@ -78,7 +78,9 @@ public:
         if (task.IsCompleted() || !token.stop_possible()) {
             co_return co_await task;
         }
-        if (co_await Race(task, token)) {
+        // Awaited into a named value: GCC 12 mishandles a co_await inside an if condition.
+        const bool canceled = co_await Race(task, token);
+        if (canceled) {
             AvoidUnobserved(task);
             co_return cancelValue;
         }

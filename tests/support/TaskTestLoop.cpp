@@ -1,0 +1,102 @@
+#include "support/TaskTestLoop.h"
+
+#include "engine/FrameEvents.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+#include "tasks/TimerQueue.h"
+
+#include <thread>
+
+namespace orvia::test {
+
+TaskTestLoop::TaskTestLoop(Start start) {
+    SceneManager::Reset();
+    Time::SetClock(&_clock);
+    if (start == Start::WithHelper) {
+        MainThreadHelper::Init(DataPath());
+    }
+}
+
+TaskTestLoop::~TaskTestLoop() {
+    // Freeing the persistent root destroys the helper: the application closes.
+    SceneManager::Reset();
+    TimerQueue::Shutdown();
+    ThreadPool::Shutdown();
+    Time::SetClock(nullptr);
+}
+
+const std::string& TaskTestLoop::DataPath() {
+    static const std::string path = "/tmp/orvia-task-tests";
+    return path;
+}
+
+void TaskTestLoop::RunFrame() {
+    Time::BeginFrame();
+    SceneManager::Advance();
+    FrameEvents::EarlyUpdate().Invoke();
+    SceneManager::PersistentRoot()->RunUpdate();
+    SceneManager::SceneRoot()->RunUpdate();
+    FrameEvents::PostUpdate().Invoke();
+    SceneManager::PersistentRoot()->RunLateUpdate();
+    SceneManager::SceneRoot()->RunLateUpdate();
+    FrameEvents::LateFrame().Invoke();
+    FrameEvents::OnGui().Invoke();
+    FrameEvents::EndOfFrame().Invoke();
+    Node::FlushDestroyed();
+    ++_frames;
+}
+
+void TaskTestLoop::Frame() {
+    _clock.Advance(FrameDelta);
+    RunFrame();
+}
+
+void TaskTestLoop::Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        Frame();
+    }
+}
+
+void TaskTestLoop::RunFor(std::chrono::nanoseconds span) {
+    const auto until = _clock.SteadyNow() + span;
+    while (_clock.SteadyNow() < until) {
+        Frame();
+    }
+}
+
+bool TaskTestLoop::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) {
+            return true;
+        }
+        Frame();
+    }
+    return done();
+}
+
+bool TaskTestLoop::Settle(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::yield();
+        RunFrame();
+    }
+    return done();
+}
+
+void TaskTestLoop::SetFocus(bool hasFocus) {
+    SceneManager::PersistentRoot()->BroadcastFocus(hasFocus);
+    SceneManager::SceneRoot()->BroadcastFocus(hasFocus);
+}
+
+void TaskTestLoop::SetPaused(bool paused) {
+    Time::SetPaused(paused);
+    SceneManager::PersistentRoot()->BroadcastPause(paused);
+    SceneManager::SceneRoot()->BroadcastPause(paused);
+}
+
+}  // namespace orvia::test

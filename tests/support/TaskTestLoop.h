@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/Clock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orvia::test {
+
+// A bare frame loop for the task runtime's tests: a FakeClock installed as the frame clock, a
+// MainThreadHelper initialised on the test's thread, and frames pumped by hand in the order of
+// the application's loop (Time::BeginFrame, SceneManager::Advance, EarlyUpdate, updates,
+// PostUpdate, late updates, LateFrame, OnGui, EndOfFrame, then destroyed nodes freed). Nothing
+// is drawn. On destruction the helper goes (the application "closes"), the timer queue and the
+// thread pool are shut down before the clock, and the engine's scenes are reset.
+//
+// Tests never sleep: they step frames. Work on other threads is waited for with Settle, which
+// runs frames that do not move the clock, yielding between them, up to a bound.
+// One at a time; the test's thread only.
+class TaskTestLoop {
+public:
+    static constexpr std::chrono::nanoseconds FrameDelta{16'666'667};
+
+    enum class Start { WithHelper, WithoutHelper };
+
+    explicit TaskTestLoop(Start start = Start::WithHelper);
+    ~TaskTestLoop();
+    TaskTestLoop(const TaskTestLoop&) = delete;
+    TaskTestLoop& operator=(const TaskTestLoop&) = delete;
+
+    FakeClock& Clock() { return _clock; }
+    static const std::string& DataPath();
+
+    // One frame, the clock moved by FrameDelta first.
+    void Frame();
+    void Frames(int count);
+    // Frames until at least `span` of clock time has passed.
+    void RunFor(std::chrono::nanoseconds span);
+    // Frames (moving the clock) until `done` holds, checked before each; false if it still does
+    // not after maxFrames.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600);
+    // Frames that leave the clock where it is, until `done` holds: for results that another
+    // thread delivers. False if it still does not after maxFrames.
+    bool Settle(const std::function<bool()>& done, int maxFrames = 2'000'000);
+
+    // The application's notifications, delivered to every component of both roots.
+    void SetFocus(bool hasFocus);
+    // Pauses game time as the application does, and notifies the components.
+    void SetPaused(bool paused);
+
+    std::uint64_t FrameCount() const { return _frames; }
+
+private:
+    void RunFrame();
+
+    FakeClock _clock;
+    std::uint64_t _frames = 0;
+};
+
+}  // namespace orvia::test
