@@ -400,25 +400,24 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
     return true;
 }
 
-std::vector<std::string> TagsFor(int released, int index, int futureIndex) {
+// The tags of released level `index`; `ordinal` walks through the ordinary categories so that
+// each comes up early, whatever the special cases take.
+std::vector<std::string> TagsFor(int index, int& ordinal) {
     auto ordinary = [](int k) { return std::string(Categories[k % OrdinaryCategories].Tag); };
-    if (futureIndex >= 0) {
-        return {ordinary(futureIndex + 1)};
-    }
     if (index == 2) {
         return {};  // listed in "all" only
     }
     if (index == 3) {
         return {"rare"};  // listed in "rare" only, not in "all"
     }
+    const std::string base = ordinary(ordinal++);
     if (index % 6 == 5) {
-        return {ordinary(index), "rare"};
+        return {base, "rare"};
     }
     if (index % 4 == 1) {
-        return {ordinary(index), ordinary(index + 1)};
+        return {base, ordinary(ordinal)};
     }
-    (void)released;
-    return {ordinary(index)};
+    return {base};
 }
 
 }  // namespace
@@ -464,13 +463,14 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
     const int released = options.LevelCount - future;
     const int firstPack = released / 2;
     std::vector<LevelPlan> plans;
+    int ordinal = 0;
     for (int i = 0; i < options.LevelCount; ++i) {
         LevelPlan plan;
         plan.Index = i;
         plan.Pack = i < firstPack ? 0 : (i < released ? 1 : 2);
         // Every third level, starting with the second, is a vanishing one.
         plan.Kind = i % 3 == 1 ? BundleLevelKind::Vanishing : BundleLevelKind::Plain;
-        plan.Tags = TagsFor(released, i, i >= released ? i - released : -1);
+        plan.Tags = i < released ? TagsFor(i, ordinal) : std::vector<std::string>{Categories[(i - released + 1) % OrdinaryCategories].Tag};
         plan.Photo = photoFor(static_cast<std::size_t>(i));
         std::string slug;
         if (plan.Photo >= 0) {

@@ -219,7 +219,22 @@ bool ContentServer::Listen(int port) {
     _port = bound;
     httplib::Server* raw = server.get();
     _server = std::move(server);
-    _thread = std::thread([raw] { raw->listen_after_bind(); });
+    auto hasEnded = std::make_shared<std::atomic<bool>>(false);
+    _thread = std::thread([raw, hasEnded] {
+        raw->listen_after_bind();
+        *hasEnded = true;
+    });
+    // httplib's stop() does nothing until the accept loop has begun, so a Stop right after
+    // Start would leave the thread listening forever. The loop begins at once; wait for it.
+    while (!raw->is_running() && !*hasEnded) {
+        std::this_thread::yield();
+    }
+    if (*hasEnded) {
+        _thread.join();
+        _server.reset();
+        Log::Error("[Content server] Cannot accept connections on {}:{}", _host, bound);
+        return false;
+    }
     return true;
 }
 

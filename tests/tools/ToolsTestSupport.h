@@ -1,0 +1,27 @@
+#pragma once
+
+#include "demo/DemoGenerator.h"
+#include "support/TempFolder.h"
+
+#include <cstdint>
+
+namespace orvia::testing {
+
+// The demo generator's options for test fixtures: small generated pictures, few items, eight
+// levels (enough for every special case of tags and kinds), and no dependence on the photo
+// packages. The emoji font is used when installed.
+inline DemoOptions SmallDemoOptions(std::uint64_t seed = 7) {
+    DemoOptions options;
+    options.Seed = seed;
+    options.LevelCount = 8;
+    options.PictureWidth = 320;
+    options.PictureHeight = 200;
+    options.BannerWidth = 64;
+    options.BannerHeight = 32;
+    options.MinItems = 3;
+    options.MaxItems = 4;
+    options.Threads = 2;
+    return options;
+}
+
+}  // namespace orvia::testing
