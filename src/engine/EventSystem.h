@@ -24,7 +24,9 @@ namespace orvia {
 // between; a drag starts once the pointer moved DragThreshold pixels from where it was pressed,
 // takes the press away from the pressed object (it hears pointer up, and no click follows) and is
 // delivered to the first drag handler up from the hit. Each finger is its own pointer, with its
-// finger id as pointer id; the mouse wheel goes to the scroll handler under the cursor.
+// finger id as pointer id. The mouse is a finger only while its left button is down: it enters
+// what it presses, as a finger does, and there is no hovering. The wheel goes to the scroll
+// handler under the cursor.
 //
 // Static; main thread only.
 class EventSystem {

@@ -11,6 +11,7 @@
 #include "engine/IPointerExitHandler.h"
 #include "engine/IPointerUpHandler.h"
 #include "engine/IScrollHandler.h"
+#include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
 #include "engine/SceneManager.h"
@@ -89,6 +90,13 @@ public:
 private:
     void Note(const char* what) { _journal->push_back(GetNode()->Name() + ":" + what); }
     Journal* _journal;
+};
+
+// Only hears clicks, as the playing field's tap catcher does.
+class ClickOnly : public Component, public IPointerClickHandler {
+public:
+    void OnPointerClick(PointerEventData&) override { ++clicks; }
+    int clicks = 0;
 };
 
 class EventSystemTest : public ::testing::Test {
@@ -171,6 +179,17 @@ TEST_F(EventSystemTest, ATapBubblesToTheFirstHandlerUpTheTree) {
     // Enter reaches every node the finger came into; the press goes to the first handler only.
     EXPECT_THAT(journal, ElementsAre("Panel:Enter", "Panel:Down", "Panel:Up", "Panel:Click", "Panel:Exit"));
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject(0)) << "a lifted finger is over nothing";
+}
+
+TEST_F(EventSystemTest, AClickHandlerWithoutADownHandlerTakesThePressItself) {
+    Node* field = Box(nullptr, "Field", {0, 0}, {400, 400});
+    auto* catcher = field->AddComponent<ClickOnly>();
+    Presses(Box(nullptr, "Outside", {0, 400}));
+    Box(field, "Item", {50, 50}, {50, 50});  // a plain graphic on the field bubbles to it
+    touches.Tap(Screen({50, 50}));
+    touches.Tap(Screen({-100, -100}));
+    EXPECT_EQ(catcher->clicks, 2);
+    EXPECT_THAT(journal, IsEmpty());
 }
 
 TEST_F(EventSystemTest, AClickNeedsThePressAndTheReleaseOnTheSameObject) {
@@ -338,6 +357,25 @@ TEST_F(EventSystemTest, APressedNodeDestroyedByItsHandlerEndsThePressQuietly) {
     EXPECT_THAT(journal, ElementsAre("Button:Enter", "Button:Down", "List:Potential", "List:BeginDrag",
                                      "List:Drag", "List:Drag", "List:EndDrag"))
         << "the drag target, found before the press went away, still gets its drag";
+}
+
+TEST_F(EventSystemTest, AFingerThatVanishesFromInputIsReleasedWithoutAClick) {
+    Node* list = Box(nullptr, "List", {0, 0}, {400, 400});
+    Drags(list);
+    Presses(Box(list, "Button", {0, 0}));
+    touches.DragAndHold(Screen({0, 0}), Screen({0, 30}), 2);
+    journal.clear();
+    Input::Reset();  // as when the window is recreated under a held finger
+    touches.Step();
+    EXPECT_THAT(journal, ElementsAre("List:EndDrag", "Button:Exit"));
+    EXPECT_EQ(EventSystem::FindPointer(0), nullptr);
+
+    journal.clear();
+    touches.Down(0, Screen({0, 0}));
+    touches.Step();
+    Input::Reset();
+    touches.Step();
+    EXPECT_THAT(journal, ElementsAre("Button:Enter", "Button:Down", "List:Potential", "Button:Up", "Button:Exit"));
 }
 
 TEST_F(EventSystemTest, TheWheelScrollsWhatIsUnderTheCursor) {
