@@ -8,15 +8,16 @@
 namespace orvia {
 
 HorizontalOrVerticalLayoutGroup::ChildSizes HorizontalOrVerticalLayoutGroup::SizesOf(
-    const Node& child, int axis) const {
+    std::size_t index, int axis) const {
     ChildSizes sizes;
     if (ControlsSize(axis)) {
-        sizes.min = LayoutUtility::MinSize(child, axis);
-        sizes.preferred = LayoutUtility::PreferredSize(child, axis);
-        sizes.flexible = LayoutUtility::FlexibleSize(child, axis);
+        const Slot& slot = _slots[index];
+        sizes.min = slot.minSize[axis];
+        sizes.preferred = slot.preferredSize[axis];
+        sizes.flexible = slot.flexibleSize[axis];
     } else {
         // A child whose size the group leaves alone takes exactly the room it has now.
-        sizes.min = child.LocalRect().Size()[axis];
+        sizes.min = _children[index]->LocalRect().Size()[axis];
         sizes.preferred = sizes.min;
         sizes.flexible = 0.0f;
     }
@@ -31,7 +32,12 @@ void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputHorizontal() {
     CalculateAlongAxis(0);
 }
 
-void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputVertical() { CalculateAlongAxis(1); }
+void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputVertical() {
+    if (ControlsSize(1)) {
+        ReadChildSizes(1);
+    }
+    CalculateAlongAxis(1);
+}
 
 void HorizontalOrVerticalLayoutGroup::CalculateAlongAxis(int axis) {
     const float padding =
@@ -40,10 +46,10 @@ void HorizontalOrVerticalLayoutGroup::CalculateAlongAxis(int axis) {
     float totalPreferred = padding;
     float totalFlexible = 0.0f;
     const bool acrossLine = _isVertical != (axis == 1);
-    for (const Node* child : _children) {
-        ChildSizes sizes = SizesOf(*child, axis);
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        ChildSizes sizes = SizesOf(i, axis);
         if (UsesScale(axis)) {
-            const float scale = child->LocalScale()[axis];
+            const float scale = _children[i]->LocalScale()[axis];
             sizes.min *= scale;
             sizes.preferred *= scale;
             sizes.flexible *= scale;
@@ -79,7 +85,7 @@ void HorizontalOrVerticalLayoutGroup::ComputeAlongAxis(int axis) {
         const float innerSize = size - padding;
         for (std::size_t i = 0; i < count; ++i) {
             const Node& child = *_children[i];
-            const ChildSizes sizes = SizesOf(child, axis);
+            const ChildSizes sizes = SizesOf(i, axis);
             const float scale = UsesScale(axis) ? child.LocalScale()[axis] : 1.0f;
             // A flexible child may fill the line; a rigid one stops at its preferred size.
             const float space =
@@ -118,7 +124,7 @@ void HorizontalOrVerticalLayoutGroup::ComputeAlongAxis(int axis) {
     for (std::size_t n = 0; n < count; ++n) {
         const std::size_t i = _reverseArrangement ? count - 1 - n : n;
         const Node& child = *_children[i];
-        const ChildSizes sizes = SizesOf(child, axis);
+        const ChildSizes sizes = SizesOf(i, axis);
         const float scale = UsesScale(axis) ? child.LocalScale()[axis] : 1.0f;
         float childSize = sizes.min + (sizes.preferred - sizes.min) * minToPreferred;
         childSize += sizes.flexible * flexibleMultiplier;

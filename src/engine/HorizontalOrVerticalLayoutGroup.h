@@ -55,7 +55,7 @@ private:
         float preferred = 0.0f;
         float flexible = 0.0f;
     };
-    ChildSizes SizesOf(const Node& child, int axis) const;
+    ChildSizes SizesOf(std::size_t index, int axis) const;
     void CalculateAlongAxis(int axis);
     bool ControlsSize(int axis) const { return axis == 0 ? _controlsChildWidth : _controlsChildHeight; }
     bool ForcesExpand(int axis) const {

@@ -33,6 +33,7 @@ Vec2 LayoutGroup::OwnSize() const { return GetNode()->LocalRect().Size(); }
 
 void LayoutGroup::CollectChildren() {
     _children.clear();
+    _slots.clear();
     const Node* node = GetNode();
     if (!node) {
         return;
@@ -41,13 +42,31 @@ void LayoutGroup::CollectChildren() {
         Node* child = owned.get();
         // A child destroyed this frame is still in the tree until the frame ends; leaving it out
         // closes its gap now instead of a frame later.
-        if (!child->ActiveInHierarchy() || child->IsDestroying() ||
-            LayoutUtility::IsIgnoringLayout(*child)) {
+        if (!child->ActiveInHierarchy() || child->IsDestroying()) {
+            continue;
+        }
+        // The horizontal sizes come with the ignore flag in the same look at the components.
+        bool ignores = false;
+        const LayoutUtility::AxisSizes sizes = LayoutUtility::SizesAlongAxis(*child, 0, &ignores);
+        if (ignores) {
             continue;
         }
         _children.push_back(child);
+        Slot& slot = _slots.emplace_back();
+        slot.minSize.x = sizes.min;
+        slot.preferredSize.x = sizes.preferred;
+        slot.flexibleSize.x = sizes.flexible;
     }
-    _slots.resize(_children.size());
+}
+
+void LayoutGroup::ReadChildSizes(int axis) {
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        const LayoutUtility::AxisSizes sizes = LayoutUtility::SizesAlongAxis(*_children[i], axis);
+        Slot& slot = _slots[i];
+        slot.minSize[axis] = sizes.min;
+        slot.preferredSize[axis] = sizes.preferred;
+        slot.flexibleSize[axis] = sizes.flexible;
+    }
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() { CollectChildren(); }

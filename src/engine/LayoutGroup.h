@@ -58,8 +58,10 @@ public:
     void SetChildAlignment(Alignment alignment);
 
     // --- Layout input (bottom-up: children first) ---------------------------------------
-    // The horizontal step also gathers the children that take part; the vertical step and
-    // both SetLayout steps use that list.
+    // The horizontal step also gathers the children that take part and their layout input;
+    // the vertical step and both SetLayout steps use that list, and each SetLayout step the
+    // sizes its own axis' input step read. Call them in the order H input, H layout, V input,
+    // V layout, as LayoutRebuilder does.
     virtual void CalculateLayoutInputHorizontal();
     virtual void CalculateLayoutInputVertical() = 0;
 
@@ -96,12 +98,19 @@ protected:
     // Where one child goes along one axis: `offset` from the group's left edge (axis 0) or
     // top edge (axis 1) to the edge of the child's cell, the child's own `size` along the axis,
     // and the scale factor the offset was computed with (1 unless the group uses child scale).
+    // The slot also keeps the child's layout input as the input steps read it (minimum,
+    // preferred and flexible size per axis), so that the layout step does not ask again.
     struct Slot {
         Vec2 offset{0.0f};
         Vec2 size{0.0f};
         Vec2 scale{1.0f};
+        Vec2 minSize{0.0f};
+        Vec2 preferredSize{0.0f};
+        Vec2 flexibleSize{0.0f};
     };
 
+    // Reads every child's layout input along one axis into its slot.
+    void ReadChildSizes(int axis);
     // Fills _slots along one axis from the current input and the group's current size.
     virtual void ComputeAlongAxis(int axis) = 0;
     // Writes _slots along one axis into the children.

@@ -8,6 +8,7 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace orvia {
@@ -20,11 +21,32 @@ struct Pending {
     Handle<Node> handle;
 };
 
+// One rebuild's view of its subtree, gathered once: the nodes the layout steps visit, in depth-
+// first order, each with what it carries. Looking at each component once, instead of once per
+// step, is most of what a large rebuild costs.
+struct Entry {
+    Node* node = nullptr;
+    LayoutGroup* group = nullptr;      // the node's active layout group, if any
+    std::uint32_t end = 0;             // one past the last entry of the node's subtree
+    std::uint32_t firstController = 0;  // the node's active controllers, fitters first
+    std::uint32_t controllerCount = 0;
+    bool hasElement = false;           // reports layout sizes (input steps descend through it)
+};
+
+struct Workspace {
+    std::vector<Entry> entries;
+    std::vector<ILayoutController*> controllers;
+};
+
 struct RebuilderState {
     // Layout roots marked since the last rebuild round. The containers keep their capacity, so
     // that a steady frame allocates nothing.
     std::vector<Handle<Node>> marked;
     std::vector<Pending> batch;
+    // Workspaces by nesting depth: a controller may rebuild another layout immediately while
+    // its own rebuild runs.
+    std::vector<std::unique_ptr<Workspace>> workspaces;
+    std::size_t workspaceDepth = 0;
     bool running = false;
     bool unsettledReported = false;
     std::uint64_t rebuildCount = 0;
@@ -34,6 +56,82 @@ struct RebuilderState {
 RebuilderState& State() {
     static RebuilderState state;
     return state;
+}
+
+void Gather(Workspace& workspace, Node& node) {
+    const std::size_t index = workspace.entries.size();
+    Entry entry;
+    entry.node = &node;
+    entry.firstController = static_cast<std::uint32_t>(workspace.controllers.size());
+    for (const auto& component : node.Components()) {
+        if (!component->IsActiveAndEnabled()) {
+            continue;
+        }
+        ILayoutElement* element = LayoutUtility::AsLayoutElement(*component);
+        ILayoutController* controller = LayoutUtility::AsLayoutController(*component);
+        entry.hasElement = entry.hasElement || element;
+        if (controller) {
+            workspace.controllers.push_back(controller);
+            if (element && !entry.group) {
+                entry.group = LayoutUtility::AsLayoutGroup(*component);
+            }
+        }
+    }
+    entry.controllerCount =
+        static_cast<std::uint32_t>(workspace.controllers.size()) - entry.firstController;
+    // Fitters of a node first, so that its groups lay out in the fitted size.
+    auto first = workspace.controllers.begin() + entry.firstController;
+    std::stable_partition(first, workspace.controllers.end(),
+                          [](const ILayoutController* controller) { return controller->ControlsOwnRect(); });
+    workspace.entries.push_back(entry);
+    // Below a node that neither reports sizes nor lays anything out, layouts are roots of their
+    // own and rebuild when they are marked.
+    if (entry.hasElement || entry.controllerCount > 0) {
+        for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+            Node* child = node.Child(i);
+            if (child->ActiveInHierarchy()) {
+                Gather(workspace, *child);
+            }
+        }
+    }
+    workspace.entries[index].end = static_cast<std::uint32_t>(workspace.entries.size());
+}
+
+// Children before parents: a group sums the sizes its child groups have just computed.
+void CalculateInputs(const Workspace& workspace, std::size_t index, int axis) {
+    const Entry& entry = workspace.entries[index];
+    if (!entry.hasElement) {
+        return;
+    }
+    for (std::size_t child = index + 1; child < entry.end; child = workspace.entries[child].end) {
+        CalculateInputs(workspace, child, axis);
+    }
+    if (entry.group) {
+        if (axis == 0) {
+            entry.group->CalculateLayoutInputHorizontal();
+        } else {
+            entry.group->CalculateLayoutInputVertical();
+        }
+    }
+}
+
+// Parents before children: a group places its children in the size its parent gave it.
+void Control(const Workspace& workspace, std::size_t index, int axis) {
+    const Entry& entry = workspace.entries[index];
+    if (entry.controllerCount == 0) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < entry.controllerCount; ++i) {
+        ILayoutController* controller = workspace.controllers[entry.firstController + i];
+        if (axis == 0) {
+            controller->SetLayoutHorizontal();
+        } else {
+            controller->SetLayoutVertical();
+        }
+    }
+    for (std::size_t child = index + 1; child < entry.end; child = workspace.entries[child].end) {
+        Control(workspace, child, axis);
+    }
 }
 
 int DepthOf(const Node& node) {
@@ -151,63 +249,20 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(Node* root) {
 }
 
 void LayoutRebuilder::Rebuild(Node& root) {
-    CalculateInputs(root, 0);
-    Control(root, 0);
-    CalculateInputs(root, 1);
-    Control(root, 1);
-    ++State().rebuildCount;
-}
-
-void LayoutRebuilder::CalculateInputs(Node& node, int axis) {
-    // A node that reports no sizes ends the walk: the layouts below it are roots of their own.
-    if (!LayoutUtility::HasLayoutElement(node)) {
-        return;
+    auto& state = State();
+    if (state.workspaceDepth == state.workspaces.size()) {
+        state.workspaces.push_back(std::make_unique<Workspace>());
     }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
-        Node* child = node.Child(i);
-        if (child->ActiveInHierarchy()) {
-            CalculateInputs(*child, axis);
-        }
-    }
-    for (const auto& component : node.Components()) {
-        auto* group = dynamic_cast<LayoutGroup*>(component.get());
-        if (group && component->IsActiveAndEnabled()) {
-            if (axis == 0) {
-                group->CalculateLayoutInputHorizontal();
-            } else {
-                group->CalculateLayoutInputVertical();
-            }
-        }
-    }
-}
-
-void LayoutRebuilder::Control(Node& node, int axis) {
-    bool hasController = false;
-    // Fitters of the node first, so that its groups lay out in the fitted size.
-    for (int selfPass = 1; selfPass >= 0; --selfPass) {
-        for (const auto& component : node.Components()) {
-            auto* controller = dynamic_cast<ILayoutController*>(component.get());
-            if (!controller || controller->ControlsOwnRect() != (selfPass == 1) ||
-                !component->IsActiveAndEnabled()) {
-                continue;
-            }
-            hasController = true;
-            if (axis == 0) {
-                controller->SetLayoutHorizontal();
-            } else {
-                controller->SetLayoutVertical();
-            }
-        }
-    }
-    if (!hasController) {
-        return;
-    }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
-        Node* child = node.Child(i);
-        if (child->ActiveInHierarchy()) {
-            Control(*child, axis);
-        }
-    }
+    Workspace& workspace = *state.workspaces[state.workspaceDepth++];
+    workspace.entries.clear();
+    workspace.controllers.clear();
+    Gather(workspace, root);
+    CalculateInputs(workspace, 0, 0);
+    Control(workspace, 0, 0);
+    CalculateInputs(workspace, 0, 1);
+    Control(workspace, 0, 1);
+    --state.workspaceDepth;
+    ++state.rebuildCount;
 }
 
 }  // namespace orvia

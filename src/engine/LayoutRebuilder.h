@@ -50,8 +50,6 @@ public:
 private:
     static void RebuildMarked();
     static void Rebuild(Node& root);
-    static void CalculateInputs(Node& node, int axis);
-    static void Control(Node& node, int axis);
 };
 
 }  // namespace orvia

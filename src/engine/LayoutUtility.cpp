@@ -6,65 +6,120 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <typeinfo>
 
 namespace orvia {
 
-float LayoutUtility::Read(const ILayoutElement& element, Property property, int axis) {
-    switch (property) {
-        case Property::Min:
-            return axis == 0 ? element.MinWidth() : element.MinHeight();
-        case Property::Preferred:
-            return axis == 0 ? element.PreferredWidth() : element.PreferredHeight();
-        case Property::Flexible:
-            return axis == 0 ? element.FlexibleWidth() : element.FlexibleHeight();
+namespace {
+
+// Remembers, per dynamic type, where the interface sits inside an object of that type. A
+// component has one Component base, so for a given most-derived type the offset from it to the
+// interface is the same in every object; only the first object of a type pays for the
+// dynamic_cast. Direct-mapped: a collision just costs a dynamic_cast. Main thread only, like
+// the layout.
+template <typename Interface>
+Interface* CachedCast(const Component& component) {
+    constexpr std::ptrdiff_t NotCastable = PTRDIFF_MIN;
+    struct Slot {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = NotCastable;
+    };
+    static std::array<Slot, 64> cache;
+    auto* object = const_cast<Component*>(&component);
+    const std::type_info* type = &typeid(*object);
+    Slot& slot = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) % cache.size()];
+    if (slot.type != type) {
+        auto* cast = dynamic_cast<Interface*>(object);
+        slot.type = type;
+        slot.offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : NotCastable;
+        return cast;
     }
-    return -1.0f;
+    if (slot.offset == NotCastable) {
+        return nullptr;
+    }
+    return reinterpret_cast<Interface*>(reinterpret_cast<char*>(object) + slot.offset);
 }
 
-float LayoutUtility::LayoutProperty(const Node& node, Property property, int axis, float fallback) {
-    float result = fallback;
-    int bestPriority = INT_MIN;
+// One value chosen among a node's elements: the highest priority with an opinion wins, and
+// among equal priorities the largest value.
+struct Choice {
+    float value;
+    int priority = INT_MIN;
+
+    void Offer(float candidate, int candidatePriority) {
+        // Below zero means the element has no opinion on this value.
+        if (candidate < 0.0f || candidatePriority < priority) {
+            return;
+        }
+        if (candidatePriority > priority) {
+            value = candidate;
+            priority = candidatePriority;
+        } else if (candidate > value) {
+            value = candidate;
+        }
+    }
+};
+
+}  // namespace
+
+LayoutUtility::AxisSizes LayoutUtility::SizesAlongAxis(const Node& node, int axis, bool* ignoresLayout) {
+    Choice min{0.0f};
+    Choice preferred{0.0f};
+    Choice flexible{0.0f};
+    bool ignores = false;
     for (const auto& component : node.Components()) {
-        const auto* element = dynamic_cast<const ILayoutElement*>(component.get());
+        const auto* element = AsLayoutElement(*component);
         if (!element || !component->IsActiveAndEnabled()) {
             continue;
         }
         const int priority = element->LayoutPriority();
-        if (priority < bestPriority) {
-            continue;
+        if (axis == 0) {
+            min.Offer(element->MinWidth(), priority);
+            preferred.Offer(element->PreferredWidth(), priority);
+            flexible.Offer(element->FlexibleWidth(), priority);
+        } else {
+            min.Offer(element->MinHeight(), priority);
+            preferred.Offer(element->PreferredHeight(), priority);
+            flexible.Offer(element->FlexibleHeight(), priority);
         }
-        const float value = Read(*element, property, axis);
-        // Below zero means the element has no opinion on this value.
-        if (value < 0.0f) {
-            continue;
-        }
-        if (priority > bestPriority) {
-            result = value;
-            bestPriority = priority;
-        } else if (value > result) {
-            result = value;
+        if (ignoresLayout && element->IgnoreLayout()) {
+            ignores = true;
         }
     }
-    return result;
+    if (ignoresLayout) {
+        *ignoresLayout = ignores;
+    }
+    return {min.value, std::max(min.value, preferred.value), flexible.value};
 }
 
-float LayoutUtility::MinSize(const Node& node, int axis) {
-    return LayoutProperty(node, Property::Min, axis, 0.0f);
+ILayoutElement* LayoutUtility::AsLayoutElement(const Component& component) {
+    return CachedCast<ILayoutElement>(component);
 }
+
+ILayoutController* LayoutUtility::AsLayoutController(const Component& component) {
+    return CachedCast<ILayoutController>(component);
+}
+
+LayoutGroup* LayoutUtility::AsLayoutGroup(const Component& component) {
+    return CachedCast<LayoutGroup>(component);
+}
+
+float LayoutUtility::MinSize(const Node& node, int axis) { return SizesAlongAxis(node, axis).min; }
 
 float LayoutUtility::PreferredSize(const Node& node, int axis) {
-    return std::max(LayoutProperty(node, Property::Min, axis, 0.0f),
-                    LayoutProperty(node, Property::Preferred, axis, 0.0f));
+    return SizesAlongAxis(node, axis).preferred;
 }
 
 float LayoutUtility::FlexibleSize(const Node& node, int axis) {
-    return LayoutProperty(node, Property::Flexible, axis, 0.0f);
+    return SizesAlongAxis(node, axis).flexible;
 }
 
 bool LayoutUtility::IsIgnoringLayout(const Node& node) {
     for (const auto& component : node.Components()) {
-        const auto* element = dynamic_cast<const ILayoutElement*>(component.get());
+        const auto* element = AsLayoutElement(*component);
         if (element && element->IgnoreLayout() && component->IsActiveAndEnabled()) {
             return true;
         }
@@ -74,7 +129,7 @@ bool LayoutUtility::IsIgnoringLayout(const Node& node) {
 
 bool LayoutUtility::HasLayoutElement(const Node& node) {
     for (const auto& component : node.Components()) {
-        if (dynamic_cast<const ILayoutElement*>(component.get()) && component->IsActiveAndEnabled()) {
+        if (AsLayoutElement(*component) && component->IsActiveAndEnabled()) {
             return true;
         }
     }
@@ -83,7 +138,7 @@ bool LayoutUtility::HasLayoutElement(const Node& node) {
 
 bool LayoutUtility::HasLayoutController(const Node& node) {
     for (const auto& component : node.Components()) {
-        if (dynamic_cast<const ILayoutController*>(component.get()) &&
+        if (AsLayoutController(*component) &&
             component->IsActiveAndEnabled()) {
             return true;
         }
@@ -93,7 +148,7 @@ bool LayoutUtility::HasLayoutController(const Node& node) {
 
 bool LayoutUtility::HasLayoutGroup(const Node& node) {
     for (const auto& component : node.Components()) {
-        if (dynamic_cast<const LayoutGroup*>(component.get()) && component->IsActiveAndEnabled()) {
+        if (AsLayoutGroup(*component) && component->IsActiveAndEnabled()) {
             return true;
         }
     }

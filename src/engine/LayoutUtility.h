@@ -2,8 +2,11 @@
 
 namespace orvia {
 
-class Node;
+class Component;
+class ILayoutController;
 class ILayoutElement;
+class LayoutGroup;
+class Node;
 
 // Reads what the layout elements of one node ask for. A node can carry several ILayoutElement
 // components (an image, a text, a LayoutElement, a layout group); for each value the ones with
@@ -12,6 +15,17 @@ class ILayoutElement;
 // thread only.
 class LayoutUtility {
 public:
+    struct AxisSizes {
+        float min = 0.0f;
+        float preferred = 0.0f;  // never below min
+        float flexible = 0.0f;
+    };
+
+    // All three sizes along one axis in one look at the node's components (layout groups ask
+    // this for every child, every pass). `ignoresLayout`, when given, is set to whether an
+    // active element asks to be left out of its parent's layout.
+    static AxisSizes SizesAlongAxis(const Node& node, int axis, bool* ignoresLayout = nullptr);
+
     static float MinSize(const Node& node, int axis);
     // Never below the minimum size.
     static float PreferredSize(const Node& node, int axis);
@@ -32,14 +46,17 @@ public:
     // Whether the node carries an enabled layout group (the rebuilder walks up through these).
     static bool HasLayoutGroup(const Node& node);
 
+    // The component as a layout element, controller or group, or nullptr. Same answers as
+    // dynamic_cast, remembered per component type: layout passes ask this for every component
+    // they meet, and a cross-cast costs more than the rest of a small layout.
+    static ILayoutElement* AsLayoutElement(const Component& component);
+    static ILayoutController* AsLayoutController(const Component& component);
+    static LayoutGroup* AsLayoutGroup(const Component& component);
+
     // Sets the node's size along one axis whatever its anchors are, leaving the other axis'
     // size delta untouched (Node::SetSize would recompute both, and round the other one).
     static void SetSizeAlongAxis(Node& node, int axis, float size);
 
-private:
-    enum class Property { Min, Preferred, Flexible };
-    static float Read(const ILayoutElement& element, Property property, int axis);
-    static float LayoutProperty(const Node& node, Property property, int axis, float fallback);
 };
 
 }  // namespace orvia

@@ -105,6 +105,17 @@ TEST_F(LayoutRebuilderTest, IdlePassDoesNothing) {
     EXPECT_EQ(LayoutRebuilder::RebuildCount(), rebuilds);
 }
 
+TEST_F(LayoutRebuilderTest, RebuildThatChangesNothingWritesNothing) {
+    BuildNested();
+    AddElement(middle, "Second", {.minWidth = 10, .preferredWidth = 33.3f, .flexibleWidth = 0.7f});
+    LayoutRebuilder::RunLayoutPass();
+    const auto version = Node::RectVersion();
+    LayoutRebuilder::MarkLayoutForRebuild(outer);
+    LayoutRebuilder::RunLayoutPass();
+    EXPECT_EQ(LayoutRebuilder::LastPassRounds(), 1);
+    EXPECT_EQ(Node::RectVersion(), version);
+}
+
 TEST_F(LayoutRebuilderTest, ImmediateRebuildPlacesANewChildWithoutAPass) {
     BuildNested();
     LayoutRebuilder::RunLayoutPass();
