@@ -1,0 +1,213 @@
+#pragma once
+
+#include "engine/Resources.h"
+#include "save/BinaryRecord.h"
+#include "tasks/Task.h"
+#include "tasks/TaskCompletionSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+struct SDL_Surface;
+
+namespace orvia {
+
+// Thrown (and stored in the task) when a saved file exists but cannot be used: an I/O error, a
+// malformed JSON file, or a damaged record read with SaveManager::CorruptRecord::Fail. The message
+// names the file and what was wrong.
+class SaveFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one file service of the game: every saved file (records, JSON documents, images) is read
+// and written here, so that two parts of the game can never write one file at the same time.
+//
+// Every asynchronous operation runs on a worker of the ThreadPool and returns a task; a
+// main-thread caller that awaits it continues on the main thread. Operations on one path run one
+// at a time, in the order they were started (a queue per path, so a later save can never be
+// overtaken by an earlier one and leave stale data on disk); operations on different paths run in
+// parallel. What is saved is copied when the operation starts, so the caller may change its
+// value at once. Writes replace the file atomically (FileUtil::WriteFileAtomic): a crash leaves
+// the old content or the new, never a mix.
+//
+// Record files are robust against damage: a record that is truncated, garbled, too large or of
+// another type is logged with its file name, renamed to "<name>.corrupt" (replacing an older one)
+// so that it can be looked at, and read as nothing, so that the caller goes on with its default.
+// Failures that are not the file's fault (a folder that is missing, a disk that is full, a
+// file that cannot be opened) fail only the task of that operation.
+//
+// The synchronous bodies (Save, Read) bypass the per-path queue; they are for code that owns the
+// file outright (tools, a child process, start-up before anything else runs).
+// Callable from any thread; shutting down the ThreadPool cancels the operations still queued.
+class SaveManager {
+public:
+    static constexpr std::string_view CorruptSuffix = ".corrupt";
+    // JSON documents (the catalogue) are larger than records but never this large.
+    static constexpr std::size_t MaxJsonBytes = 64u * 1024u * 1024u;
+
+    enum class CorruptRecord {
+        SetAside,  // log, rename to "<name>.corrupt", read as nothing
+        Fail,      // log, leave the file where it is and fail with SaveFileError
+    };
+
+    // Serialises `source` as a binary record and replaces the file.
+    template <BinaryRecordType T>
+    static Task<> SaveAsync(std::filesystem::path path, T source) {
+        return RunExclusive<void>(path, [path, source = std::move(source)] { Save(path, source); });
+    }
+
+    // The record in the file; nothing when there is no file (or it was damaged, see above).
+    template <BinaryRecordType T>
+    static Task<std::optional<T>> ReadAsync(std::filesystem::path path,
+                                            CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        return RunExclusive<std::optional<T>>(path, [path, onCorrupt] { return Read<T>(path, onCorrupt); });
+    }
+
+    // Writes `source` as JSON text (through nlohmann's to_json: field names as keys) and replaces
+    // the file.
+    template <typename T>
+    static Task<> SaveJson(std::filesystem::path path, T source) {
+        return RunExclusive<void>(path, [path, source = std::move(source)] {
+            WriteBytes(path, ToJsonText(source));
+        });
+    }
+
+    // The parsed document; nothing when there is no file. A file that is not JSON, or does not
+    // convert to T, fails the task with SaveFileError naming the file.
+    template <typename T>
+    static Task<std::optional<T>> ReadJson(std::filesystem::path path) {
+        return RunExclusive<std::optional<T>>(path, [path]() -> std::optional<T> {
+            auto text = ReadFileBytes(path, MaxJsonBytes);
+            if (!text) {
+                return std::nullopt;
+            }
+            return FromJsonText<T>(path, *text);
+        });
+    }
+
+    // Decodes an image file (PNG, JPEG) into an RGBA32 surface on a worker; the caller makes the
+    // texture from it on the main thread (Texture::FromSurface). Nothing when the file is missing;
+    // nothing, with the decoder's error in the log, when it is not an image. Never fails.
+    static Task<SurfacePtr> LoadTexture(std::filesystem::path path);
+
+    // Encodes a copy of the surface (taken now, so the caller keeps its own) as PNG and replaces the
+    // file with it.
+    static Task<> SavePng(std::filesystem::path path, SDL_Surface* surface);
+
+    // The synchronous body of SaveAsync; throws SaveFileError when the file cannot be written.
+    template <BinaryRecordType T>
+    static void Save(const std::filesystem::path& path, const T& source) {
+        WriteBytes(path, BinaryRecord::Encode(source));
+    }
+
+    // The synchronous body of ReadAsync; throws SaveFileError when the file exists but cannot be read
+    // (and for a damaged record with CorruptRecord::Fail).
+    template <BinaryRecordType T>
+    static std::optional<T> Read(const std::filesystem::path& path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        std::string problem;
+        auto bytes = ReadRecordBytes(path, problem);
+        if (!bytes) {
+            if (!problem.empty()) {
+                HandleCorrupt(path, RecordTypeName<T>(), problem, onCorrupt);
+            }
+            return std::nullopt;
+        }
+        auto record = BinaryRecord::Decode<T>(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), problem);
+        if (!record) {
+            HandleCorrupt(path, RecordTypeName<T>(), problem, onCorrupt);
+        }
+        return record;
+    }
+
+private:
+    // Runs `body` on a worker once every earlier operation on the same path has finished; its
+    // result or exception becomes the task's.
+    template <typename R>
+    static Task<R> RunExclusive(const std::filesystem::path& path, std::function<R()> body) {
+        TaskCompletionSource<R> source;
+        Enqueue(
+            path,
+            [source, body = std::move(body)] {
+                try {
+                    if constexpr (std::is_void_v<R>) {
+                        body();
+                        source.TrySetResult();
+                    } else {
+                        source.TrySetResult(body());
+                    }
+                } catch (...) {
+                    source.TrySetException(std::current_exception());
+                }
+            },
+            [source] { source.TrySetCanceled(); });
+        return source.Task();
+    }
+
+    template <typename T>
+    static std::string_view RecordTypeName() {
+        if constexpr (FieldRecord<T>) {
+            return T::TypeName;
+        } else {
+            return "record";
+        }
+    }
+
+    template <typename T>
+    static std::string ToJsonText(const T& source) {
+        if constexpr (std::is_same_v<T, nlohmann::ordered_json> || std::is_same_v<T, nlohmann::json>) {
+            return source.dump();
+        } else {
+            const nlohmann::json document = source;
+            return document.dump();
+        }
+    }
+
+    template <typename T>
+    static T FromJsonText(const std::filesystem::path& path, const std::string& text) {
+        using Document = std::conditional_t<std::is_same_v<T, nlohmann::ordered_json>, nlohmann::ordered_json,
+                                            nlohmann::json>;
+        Document document;
+        try {
+            document = Document::parse(text);
+        } catch (const nlohmann::json::exception& error) {
+            throw SaveFileError("JSON file " + path.string() + " is malformed: " + error.what());
+        }
+        if constexpr (std::is_same_v<T, Document>) {
+            return document;
+        } else {
+            try {
+                return document.template get<T>();
+            } catch (const nlohmann::json::exception& error) {
+                throw SaveFileError("JSON file " + path.string() + " has unexpected content: " + error.what());
+            }
+        }
+    }
+
+    static void Enqueue(const std::filesystem::path& path, std::function<void()> run, std::function<void()> abandon);
+
+    static void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+    // The whole file; nothing when it does not exist. Throws SaveFileError when it cannot be read or
+    // is larger than `maxBytes`.
+    static std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
+    // The same for a record: nothing when the file does not exist, or nothing with `problem` set
+    // when it is too large to be one.
+    static std::optional<std::string> ReadRecordBytes(const std::filesystem::path& path, std::string& problem);
+    static void HandleCorrupt(const std::filesystem::path& path, std::string_view typeName,
+                              const std::string& problem, CorruptRecord onCorrupt);
+};
+
+}  // namespace orvia
