@@ -45,21 +45,21 @@ std::string ContentTypeFor(const std::filesystem::path& path, const std::string&
 // Counts a request as stalled for as long as it is held by a fault.
 class ContentServer::StallGuard {
 public:
-    explicit StallGuard(const ContentServer& server) : _server(server) {
+    explicit StallGuard(ContentServer& server) : _server(server) {
         std::lock_guard lock(_server._mutex);
-        ++const_cast<ContentServer&>(_server)._stalled;
+        ++_server._stalled;
         _server._changed.notify_all();
     }
     ~StallGuard() {
         std::lock_guard lock(_server._mutex);
-        --const_cast<ContentServer&>(_server)._stalled;
+        --_server._stalled;
         _server._changed.notify_all();
     }
     StallGuard(const StallGuard&) = delete;
     StallGuard& operator=(const StallGuard&) = delete;
 
 private:
-    const ContentServer& _server;
+    ContentServer& _server;
 };
 
 // ---- Fault rules ----------------------------------------------------------------------------
