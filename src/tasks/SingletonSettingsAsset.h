@@ -56,7 +56,8 @@ private:
         try {
             instance->Load(*json);
         } catch (const std::exception& e) {
-            Log::Error("[Settings] {}: {}; using the defaults", FileAssetFullPath(), e.what());
+            Log::Error("[Settings] Asset '{}' has a value of the wrong kind: {}; using the defaults", FileAssetPath(),
+                       e.what());
             instance = std::make_unique<T>();
         }
         return instance;
