@@ -60,7 +60,7 @@ int RunNewLevel(const std::string& folder, const std::string& kind) {
     return 0;
 }
 
-int RunValidate(const std::string& folder, bool isQuiet) {
+int RunValidate(const std::string& folder, bool isQuiet, bool isStrict) {
     const ValidationReport report = ContentValidator(folder).Run();
     std::size_t warnings = 0;
     for (const ContentProblem& problem : report.Problems) {
@@ -73,7 +73,7 @@ int RunValidate(const std::string& folder, bool isQuiet) {
         std::cout << problem.ToString() << "\n";
     }
     std::cout << folder << ": " << report.ErrorCount() << " error(s), " << warnings << " warning(s)\n";
-    return report.HasErrors() ? 1 : 0;
+    return report.HasErrors() || (isStrict && warnings > 0) ? 1 : 0;
 }
 
 int RunDemo(const std::string& outFolder, DemoOptions options, const std::vector<std::string>& photoFolders,
@@ -213,6 +213,9 @@ int main(int argc, char** argv) {
     CLI::App* validate = app.add_subcommand("validate", "Check a content folder the way the game reads it");
     validate->add_option("folder", validateFolder, "Content folder (holding config.json)")->required();
     validate->add_flag("-q,--quiet", validateQuiet, "Print errors only, not warnings");
+    bool validateStrict = false;
+    validate->add_flag("--strict", validateStrict,
+                       "Fail on warnings too (unknown keys, a repeated banner tag: things the game tolerates)");
 
     std::string demoOut;
     DemoOptions demoOptions;
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
         return RunNewLevel(newLevelFolder, newLevelKind);
     }
     if (*validate) {
-        return RunValidate(validateFolder, validateQuiet);
+        return RunValidate(validateFolder, validateQuiet, validateStrict);
     }
     if (*demo) {
         demoOptions.EmojiFont = demoFont;
