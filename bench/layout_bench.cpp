@@ -72,6 +72,7 @@ Node* BuildList() {
 void FullRebuildAfterResize(benchmark::State& state) {
     Node* list = BuildList();
     float width = 1000;
+    const std::uint64_t before = allocations.load();
     for (auto _ : state) {
         width = width == 1000 ? 1010 : 1000;
         list->SetSizeDelta({width, 25000});
@@ -79,6 +80,8 @@ void FullRebuildAfterResize(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * NodeCount);
     state.counters["nodes"] = NodeCount;
+    state.counters["allocs_per_pass"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
     SceneManager::Reset();
 }
 BENCHMARK(FullRebuildAfterResize)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,7 @@ void Gather(Workspace& workspace, Node& node) {
     Entry entry;
     entry.node = &node;
     entry.firstController = static_cast<std::uint32_t>(workspace.controllers.size());
+    std::uint32_t fittersSeen = 0;
     for (const auto& component : node.Components()) {
         if (!component->IsActiveAndEnabled()) {
             continue;
@@ -71,7 +72,12 @@ void Gather(Workspace& workspace, Node& node) {
         ILayoutController* controller = LayoutUtility::AsLayoutController(*component);
         entry.hasElement = entry.hasElement || element;
         if (controller) {
+            // Fitters of a node first, so that its groups lay out in the fitted size.
             workspace.controllers.push_back(controller);
+            if (controller->ControlsOwnRect()) {
+                auto fitters = workspace.controllers.begin() + entry.firstController + fittersSeen++;
+                std::rotate(fitters, workspace.controllers.end() - 1, workspace.controllers.end());
+            }
             if (element && !entry.group) {
                 entry.group = LayoutUtility::AsLayoutGroup(*component);
             }
@@ -79,10 +85,6 @@ void Gather(Workspace& workspace, Node& node) {
     }
     entry.controllerCount =
         static_cast<std::uint32_t>(workspace.controllers.size()) - entry.firstController;
-    // Fitters of a node first, so that its groups lay out in the fitted size.
-    auto first = workspace.controllers.begin() + entry.firstController;
-    std::stable_partition(first, workspace.controllers.end(),
-                          [](const ILayoutController* controller) { return controller->ControlsOwnRect(); });
     workspace.entries.push_back(entry);
     // Below a node that neither reports sizes nor lays anything out, layouts are roots of their
     // own and rebuild when they are marked.
@@ -97,12 +99,12 @@ void Gather(Workspace& workspace, Node& node) {
     workspace.entries[index].end = static_cast<std::uint32_t>(workspace.entries.size());
 }
 
-// Children before parents: a group sums the sizes its child groups have just computed.
+// Children before parents: a group sums the sizes its child groups have just computed. Every
+// gathered group gets its input step, also one below a node that reports no sizes (a preview
+// fitted by an aspect-ratio fitter, holding a row): its layout step will run, and must not work
+// from a list of children gathered in an earlier rebuild.
 void CalculateInputs(const Workspace& workspace, std::size_t index, int axis) {
     const Entry& entry = workspace.entries[index];
-    if (!entry.hasElement) {
-        return;
-    }
     for (std::size_t child = index + 1; child < entry.end; child = workspace.entries[child].end) {
         CalculateInputs(workspace, child, axis);
     }

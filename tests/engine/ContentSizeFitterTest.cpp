@@ -50,6 +50,8 @@ TEST_F(ContentSizeFitterTest, ListContentGrowsWithItsRowsInOnePass) {
         AddRow();
     }
     LayoutRebuilder::RunLayoutPass();
+    // The fitter sized the content before its column laid the rows out: one round did it all.
+    EXPECT_EQ(LayoutRebuilder::LastPassRounds(), 1);
     EXPECT_FLOAT_EQ(content->Size().y, 10 + 3 * 50 + 2 * 10);
     // The content grows downwards from the viewport's top edge.
     EXPECT_FLOAT_EQ(TreeDump::RectInParent(*content).y + content->Size().y, 100);
@@ -83,6 +85,25 @@ TEST_F(ContentSizeFitterTest, RowGrowsWhenALabelInsideGetsTaller) {
     LayoutRebuilder::RunLayoutPass();
     EXPECT_FLOAT_EQ(row->Size().y, 80);
     EXPECT_FLOAT_EQ(content->Size().y, 10 + 50 + 10 + 80);
+}
+
+TEST_F(ContentSizeFitterTest, FittedChildOfARowThatKeepsChildSizesMovesItsNeighbours) {
+    Node* row = MakeRoot("Row", {400, 50});
+    auto* layout = row->AddComponent<HorizontalLayoutGroup>();
+    layout->SetControlsChildWidth(false);
+    layout->SetControlsChildHeight(false);
+    layout->SetForcesChildExpandWidth(false);
+    layout->SetSpacing(10);
+    Node* label = AddElement(row, "Label", {.preferredWidth = 120});
+    label->SetSizeDelta({10, 20});
+    label->AddComponent<ContentSizeFitter>()->SetHorizontalFit(FitMode::PreferredSize);
+    Node* icon = MakeNode(row, "Icon", {30, 30});
+    LayoutRebuilder::RunLayoutPass();
+    // The row placed the label before it was fitted; the pass goes round again for that.
+    ExpectRect(TreeDump::RectInParent(*label), FromTopLeft(*row, 0, 0, 120, 20), "Label");
+    ExpectRect(TreeDump::RectInParent(*icon), FromTopLeft(*row, 130, 0, 30, 30), "Icon");
+    LayoutRebuilder::RunLayoutPass();
+    EXPECT_EQ(LayoutRebuilder::LastPassRounds(), 0);
 }
 
 TEST_F(ContentSizeFitterTest, FitsEachAxisToMinimumOrPreferredSize) {

@@ -1,11 +1,9 @@
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/ILayoutController.h"
-#include "engine/Log.h"
 #include "engine/VerticalLayoutGroup.h"
 
 #include "support/LayoutTesting.h"
-
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include "support/LogCapture.h"
 
 #include <algorithm>
 
@@ -35,11 +33,6 @@ public:
 
 class LayoutRebuilderTest : public testing::LayoutTest {
 protected:
-    void TearDown() override {
-        Log::SetSink(nullptr);
-        LayoutTest::TearDown();
-    }
-
     // Outer column > Middle row > Leaf, each group leaving the sizes at the preferred ones.
     void BuildNested() {
         outer = MakeRoot("Outer", {500, 500});
@@ -166,8 +159,7 @@ TEST_F(LayoutRebuilderTest, DestroyedMarkedNodeIsSkipped) {
 }
 
 TEST_F(LayoutRebuilderTest, LayoutThatNeverSettlesStopsAfterBoundedRoundsAndWarnsOnce) {
-    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    Log::SetSink(sink);
+    LogCapture log;
     Node* node = MakeRoot("Restless", {10, 10});
     auto* restless = node->AddComponent<RestlessController>();
 
@@ -176,7 +168,7 @@ TEST_F(LayoutRebuilderTest, LayoutThatNeverSettlesStopsAfterBoundedRoundsAndWarn
     EXPECT_FLOAT_EQ(node->Size().x, 10 + LayoutRebuilder::MaxRounds);
     LayoutRebuilder::RunLayoutPass();
 
-    const auto lines = sink->last_formatted();
+    const auto lines = log.Messages(spdlog::level::warn);
     const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("[Layout] Layout did not settle after 8 rounds; still marked: Restless") !=
                std::string::npos;
