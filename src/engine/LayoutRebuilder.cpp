@@ -30,7 +30,7 @@ struct Entry {
     std::uint32_t end = 0;             // one past the last entry of the node's subtree
     std::uint32_t firstController = 0;  // the node's active controllers, fitters first
     std::uint32_t controllerCount = 0;
-    bool hasElement = false;           // reports layout sizes (input steps descend through it)
+    bool hasElement = false;           // reports layout sizes (gathering descends through it)
 };
 
 struct Workspace {
