@@ -2,8 +2,10 @@
 
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
+#include "engine/EventSystem.h"
 #include "engine/FontCache.h"
 #include "engine/FrameEvents.h"
+#include "engine/Input.h"
 #include "engine/LayoutRebuilder.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -13,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/TweenManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -59,6 +62,16 @@ Application::Application(ApplicationOptions options) : _options(std::move(option
 Application::~Application() {
     if (g_instance != this) {
         return;
+    }
+    SdlEvent().Unsubscribe(_inputSubscription);
+    // What this application installed goes with it, so the next one (the next test) starts clean.
+    if (_installedEventSystem) {
+        EventSystem::Uninstall();
+        EventSystem::Reset();
+    }
+    if (_installedInput) {
+        Input::Uninstall();
+        Input::Reset();
     }
     // Fonts and textures go while TTF and the renderer still exist; nodes that still hold
     // textures find them invalid afterwards and do not free them twice.
@@ -110,9 +123,25 @@ bool Application::Init() {
         return false;
     }
     UpdateScreenSize();
+    InstallServices();
     Log::Info("[Application] {} renderer, {}x{}{}", _renderer->DriverName(), Screen::Width(), Screen::Height(),
               _options.headless ? " (headless)" : "");
     return true;
+}
+
+void Application::InstallServices() {
+    // The engine's per-frame services: tweens step on PostUpdate, the event system routes the
+    // touches Input collects from the polled events.
+    TweenManager::Install();
+    if (!Input::IsInstalled()) {
+        Input::Install();
+        _installedInput = true;
+    }
+    if (!EventSystem::IsInstalled()) {
+        EventSystem::Install();
+        _installedEventSystem = true;
+    }
+    _inputSubscription = SdlEvent().Subscribe([](const SDL_Event& event) { Input::HandleSdlEvent(event); });
 }
 
 bool Application::CreateRenderer() {

@@ -58,7 +58,9 @@ struct ApplicationOptions {
 // SceneManager::Advance; FrameEvents::EarlyUpdate; the components' Update (persistent root,
 // then scene root); FrameEvents::PostUpdate; LateUpdate; FrameEvents::LateFrame; canvases fitted
 // and the layout pass; drawing; FrameEvents::OnGui; present; FrameEvents::EndOfFrame; and
-// finally the nodes destroyed during the frame are freed.
+// finally the nodes destroyed during the frame are freed. The application installs the
+// engine's frame services (Input, fed with the polled events, the EventSystem and the
+// TweenManager) when they are not installed yet, and removes what it installed when it goes.
 //
 // One application at a time; main() (or a test's TestApplication) owns it. Main thread only.
 class Application {
@@ -110,6 +112,7 @@ public:
 private:
     bool Init();
     bool CreateRenderer();
+    void InstallServices();
     void PollEvents();
     void HandleEvent(const SDL_Event& event);
     void SetPaused(bool paused);
@@ -126,6 +129,9 @@ private:
     FakeClock* _fakeClock = nullptr;
     bool _realClock = false;
     bool _initialized = false;
+    bool _installedInput = false;
+    bool _installedEventSystem = false;
+    SubscriptionId _inputSubscription = 0;
     bool _sdlStarted = false;
     bool _running = false;
     bool _quitRequested = false;
