@@ -86,8 +86,12 @@ bool Walk(const Node& node, Vec2 world, Visit& visit) {
         }
     }
     for (auto it = components.rbegin(); it != components.rend(); ++it) {
-        auto* graphic = dynamic_cast<Graphic*>(it->get());
-        if (graphic && graphic->IsRaycastTarget() && graphic->Enabled() && graphic->Raycast(world)) {
+        if (!EventSystem::Implements<Graphic>(**it)) {
+            continue;
+        }
+        // Graphic derives from Component along one path, so the cast needs no run-time check.
+        auto* graphic = static_cast<Graphic*>(it->get());
+        if (graphic->IsRaycastTarget() && graphic->Enabled() && graphic->Raycast(world)) {
             if (visit(*graphic)) {
                 return true;
             }

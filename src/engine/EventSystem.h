@@ -4,6 +4,9 @@
 #include "engine/Node.h"
 #include "engine/PointerEventData.h"
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace orvia {
@@ -83,7 +86,7 @@ public:
         // By index: a handler may add components to its own node.
         for (std::size_t i = 0; alive && i < node->Components().size(); ++i) {
             Component* component = node->Components()[i].get();
-            if (!component->IsActiveAndEnabled()) {
+            if (!component->IsActiveAndEnabled() || !Implements<T>(*component)) {
                 continue;
             }
             if (T* handler = dynamic_cast<T*>(component)) {
@@ -103,6 +106,31 @@ public:
         return handler.Get();
     }
 
+    // Whether the component's class derives from T. Remembered per class, so that walking up a
+    // deep tree for a handler costs a table lookup per component instead of a dynamic_cast.
+    template <typename T>
+    static bool Implements(const Component& component) {
+        struct Entry {
+            const std::type_info* type = nullptr;
+            bool implements = false;
+        };
+        static std::array<Entry, 128> known;
+        const std::type_info* type = &typeid(component);
+        std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % known.size();
+        for (std::size_t probe = 0; probe < known.size(); ++probe, slot = (slot + 1) % known.size()) {
+            Entry& entry = known[slot];
+            if (entry.type == type) {
+                return entry.implements;
+            }
+            if (!entry.type) {
+                entry.type = type;
+                entry.implements = dynamic_cast<const T*>(&component) != nullptr;
+                return entry.implements;
+            }
+        }
+        return dynamic_cast<const T*>(&component) != nullptr;
+    }
+
 private:
     template <typename T>
     static bool HasHandler(const Node& node) {
@@ -110,7 +138,7 @@ private:
             return false;
         }
         for (const auto& component : node.Components()) {
-            if (component->IsActiveAndEnabled() && dynamic_cast<T*>(component.get())) {
+            if (component->IsActiveAndEnabled() && Implements<T>(*component)) {
                 return true;
             }
         }
