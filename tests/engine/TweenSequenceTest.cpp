@@ -271,6 +271,36 @@ TEST_F(TweenSequenceTest, CompleteSkipsInnerCallbacksAndGotoJumpsBothWays) {
     EXPECT_EQ(journal, (std::vector<std::string>{"complete", "middle", "complete"}));
 }
 
+TEST_F(TweenSequenceTest, ACallbackMayKillOrRestartItsOwnSequence) {
+    // Killed by its own callback: the tween that starts at the same moment never writes.
+    int writes = 0;
+    Sequence killer;
+    killer = Sequence::Create()
+                 .AppendInterval(0.1f)
+                 .AppendCallback([&] { killer.Kill(); })
+                 .Join(Tweens::Value(0.0f, 1.0f, 0.5f, [&](float) { ++writes; }));
+    Step(10);
+    EXPECT_FALSE(killer.IsActive());
+    EXPECT_EQ(writes, 0);
+
+    // Restarted by its own callback: it plays again from the top, callbacks at 0 included.
+    int starts = 0;
+    int checks = 0;
+    Sequence again;
+    again = Sequence::Create()
+                .AppendCallback([&] { ++starts; })
+                .AppendInterval(0.1f)
+                .AppendCallback([&] {
+                    if (checks++ < 2) {
+                        again.Restart();
+                    }
+                });
+    Step(30);
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(checks, 3);
+    EXPECT_FALSE(again.IsActive());
+}
+
 TEST_F(TweenSequenceTest, TheSequenceOwnsItsTweens) {
     LogCapture log;
     Node* node = Root()->CreateChild("Node");
