@@ -3,6 +3,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/TweenManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,13 +51,16 @@ TestApplication::TestApplication(ApplicationOptions options) {
 }
 
 TestApplication::~TestApplication() {
-    // The scene goes first, while the renderer its textures belong to is still there.
+    // The scene goes first, while the renderer its textures belong to is still there; tweens
+    // before the nodes they animate.
+    TweenManager::Reset();
     SceneManager::Reset();
     _app.reset();
     ResetEngineState();
 }
 
 void TestApplication::ResetEngineState() {
+    TweenManager::Reset();
     SceneManager::Reset();
     Time::SetClock(nullptr);
     Screen::SetSize(540, 960);

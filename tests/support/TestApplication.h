@@ -32,8 +32,9 @@ struct PngComparison {
 };
 
 // A headless application for tests: the software renderer into an offscreen surface, a
-// FakeClock stepped by exactly 1/60 s per frame, and the engine's static state (scenes, screen,
-// frame clock, cameras) fresh when it starts and cleared when it goes, so tests do not leak
+// FakeClock stepped by exactly 1/60 s per frame, and the engine's static state (tweens, scenes,
+// screen, frame clock, cameras; input and the event system through the application) fresh when
+// it starts and cleared when it goes, so tests do not leak
 // into each other. Build the scene under SceneRoot() (or register and load scenes), step frames,
 // find nodes by path, capture frames and compare them with reference PNGs. One at a time; main
 // thread only.
