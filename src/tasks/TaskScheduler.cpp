@@ -24,7 +24,7 @@ void TaskScheduler::Resume(ResumeContext context, std::coroutine_handle<> corout
     // Work that left the main thread did so on purpose (file access, decoding); a completion
     // on the main thread must not pull it back there.
     if (onMain) {
-        ThreadPool::Post(coroutine);
+        ThreadPool::PostResume(coroutine);
     } else {
         coroutine.resume();
     }
@@ -34,7 +34,7 @@ void TaskScheduler::Post(ResumeContext context, std::coroutine_handle<> coroutin
     if (context == ResumeContext::MainThread) {
         MainThreadHelper::PostResume(coroutine);
     } else {
-        ThreadPool::Post(coroutine);
+        ThreadPool::PostResume(coroutine);
     }
 }
 

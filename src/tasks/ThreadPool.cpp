@@ -139,7 +139,7 @@ void ThreadPool::Post(std::function<void()> work) {
     }
 }
 
-void ThreadPool::Post(std::coroutine_handle<> coroutine) {
+void ThreadPool::PostResume(std::coroutine_handle<> coroutine) {
     ThePool().Post(WorkItem{{}, coroutine});
 }
 

@@ -24,7 +24,7 @@ public:
 
 private:
     friend class TaskScheduler;
-    static void Post(std::coroutine_handle<> coroutine);
+    static void PostResume(std::coroutine_handle<> coroutine);
 };
 
 }  // namespace orvia
