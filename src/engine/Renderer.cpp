@@ -32,6 +32,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _context(rende
             _maxTextureSize = limit;
         }
     }
+    _deviceMaxTextureSize = _maxTextureSize;
     if (g_current) {
         Log::Warning("[Renderer] A second renderer replaces the current one");
     }
@@ -51,6 +52,12 @@ Renderer::~Renderer() {
 }
 
 Renderer* Renderer::Current() { return g_current; }
+
+void Renderer::SetMaxTextureSize(int size) {
+    if (size > 0) {
+        _maxTextureSize = std::min(size, _deviceMaxTextureSize);
+    }
+}
 
 std::uint64_t Renderer::Generation() { return g_generation; }
 

@@ -38,6 +38,9 @@ public:
     SDL_Renderer* SdlRenderer() const { return _renderer; }
     // The largest texture side the device takes (tiles are cut to it).
     int MaxTextureSize() const { return _maxTextureSize; }
+    // Lowers the tile size of textures uploaded from now on (a device's known limit, or tests
+    // of the tiling); never above what the device takes.
+    void SetMaxTextureSize(int size);
     const char* DriverName() const { return _driverName; }
 
     // Clears to the main camera's background and draws every layer. Does not present.
@@ -61,6 +64,7 @@ private:
 
     SDL_Renderer* _renderer = nullptr;
     int _maxTextureSize = 16384;
+    int _deviceMaxTextureSize = 16384;
     const char* _driverName = "";
     RenderContext _context;
     std::vector<Layer> _layers;
