@@ -267,6 +267,13 @@ void SaveManager::HandleCorrupt(const std::filesystem::path& path, std::string_v
                typeName, problem, aside.filename().string());
 }
 
+Task<> SaveManager::Fail(std::string message) {
+    // A coroutine, so that the failure is stored while the caller holds the task and counts as
+    // observed once the caller looks at it.
+    throw SaveFileError(message);
+    co_return;
+}
+
 Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) {
     return RunExclusive<SurfacePtr>(path, [path]() -> SurfacePtr {
         std::error_code error;
@@ -284,14 +291,13 @@ Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) {
 
 Task<> SaveManager::SavePng(std::filesystem::path path, SDL_Surface* surface) {
     if (!surface) {
-        return Task<>::FromException(std::make_exception_ptr(SaveFileError("No image to save as " + path.string())));
+        return Fail("No image to save as " + path.string());
     }
     // The copy is taken here, on the caller's thread, so the caller may change or free its surface
     // as soon as this returns. Shared, because queued work must be copyable.
     std::shared_ptr<SDL_Surface> copy(SDL_DuplicateSurface(surface), SDL_FreeSurface);
     if (!copy) {
-        return Task<>::FromException(
-            std::make_exception_ptr(SaveFileError("Can't copy the image for " + path.string() + ": " + SDL_GetError())));
+        return Fail("Can't copy the image for " + path.string() + ": " + SDL_GetError());
     }
     return RunExclusive<void>(path, [path, copy] { WriteBytes(path, EncodePng(copy.get(), path)); });
 }

@@ -197,6 +197,7 @@ private:
         }
     }
 
+    static Task<> Fail(std::string message);
     static void Enqueue(const std::filesystem::path& path, std::function<void()> run, std::function<void()> abandon);
 
     static void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
