@@ -8,6 +8,7 @@
 #include "support/TestApplication.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +204,52 @@ TEST(ApplicationOptionsTest, HeadlessScreenTakesTheSurfaceSizeAndSafeAreaInsets)
     EXPECT_TRUE(app.App().IsHeadless());
     ASSERT_NE(app.App().OffscreenSurface(), nullptr);
     EXPECT_EQ(app.App().OffscreenSurface()->w, 300);
+}
+
+TEST(TestApplicationTest, FindsNodesByPathInBothRootsAndRunsUntilAConditionHolds) {
+    TestApplication app;
+    Node* close = app.SceneRoot()->CreateChild("Popup")->CreateChild("Buttons")->CreateChild("Close");
+    Node* helper = app.SceneRoot()->CreateChild("Helper");
+    Node::DontDestroyOnLoad(helper);
+    EXPECT_EQ(app.Find("Popup/Buttons/Close"), close);
+    EXPECT_EQ(app.Find("Helper"), helper);
+    EXPECT_EQ(app.Find("Popup/Missing"), nullptr);
+    EXPECT_EQ(app.Find(""), nullptr);
+
+    EXPECT_TRUE(app.RunUntil([] { return Time::GameTime() >= 0.5; }, 60));
+    EXPECT_EQ(Time::FrameCount(), 30u);
+    EXPECT_FALSE(app.RunUntil([] { return false; }, 10));
+    EXPECT_EQ(Time::FrameCount(), 40u);
+}
+
+TEST(TestApplicationTest, ComparePngAllowsTheToleranceAndNoMore) {
+    auto capture = [](int size, const char* name) {
+        TestApplication app(size, size);
+        app.StepFrames(1);
+        const std::string path = TestApplication::OutputPath(name);
+        EXPECT_TRUE(app.CaptureFrame(path));
+        return path;
+    };
+    const std::string base = capture(40, "compare_base.png");
+    const std::string smaller = capture(20, "compare_small.png");
+    EXPECT_TRUE(TestApplication::ComparePng(base, base).matches);
+
+    // Eight pixels of 1600 changed strongly: 0.5 %.
+    SDL_Surface* changed = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(changed, nullptr, SDL_MapRGBA(changed->format, 0, 0, 0, 255));
+    const SDL_Rect spot{0, 0, 8, 1};
+    SDL_FillRect(changed, &spot, SDL_MapRGBA(changed->format, 255, 255, 255, 255));
+    const std::string other = TestApplication::OutputPath("compare_changed.png");
+    ASSERT_EQ(IMG_SavePNG(changed, other.c_str()), 0);
+    SDL_FreeSurface(changed);
+    const auto strict = TestApplication::ComparePng(other, base, {16, 0.001});
+    EXPECT_FALSE(strict.matches);
+    EXPECT_EQ(strict.maxDifference, 255);
+    EXPECT_NE(strict.message.find("8 pixels"), std::string::npos) << strict.message;
+    EXPECT_TRUE(TestApplication::ComparePng(other, base, {16, 0.01}).matches);
+
+    EXPECT_FALSE(TestApplication::ComparePng(smaller, base).matches);
+    EXPECT_FALSE(TestApplication::ComparePng(base, "/nonexistent.png").matches);
 }
 
 }  // namespace
