@@ -1,0 +1,319 @@
+#include "platform/HttpClient.h"
+
+#include "serve/ContentServer.h"
+#include "support/NetworkTesting.h"
+#include "support/TaskTestLoop.h"
+#include "support/TempFolder.h"
+#include "tasks/Awaitables.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace orvia {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PatternBytes;
+using testing::PumpUntil;
+using testing::ReadText;
+using testing::TempFolder;
+using testing::WriteText;
+
+constexpr std::size_t BigSize = 300 * 1024;
+constexpr std::size_t DripSize = 1200;
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _big = PatternBytes(BigSize);
+        WriteText(_folder / "root/small.txt", "hello from the content server");
+        WriteText(_folder / "root/empty.txt", "");
+        WriteText(_folder / "root/Android/big.bin", _big);
+        WriteText(_folder / "root/drip.bin", PatternBytes(DripSize, 2));
+        std::filesystem::create_directories(_folder / "downloads");
+        ASSERT_TRUE(_server.Start(0));
+    }
+
+    std::string Url(const std::string& path) const { return _server.BaseUrl() + path; }
+    std::filesystem::path Target(const std::string& name = "target.bin") const { return _folder / "downloads" / name; }
+
+    // Sends and pumps frames until the task finishes.
+    Task<HttpResponse> Run(HttpRequest request, std::stop_token token = {}) {
+        Task<HttpResponse> task = _client.Send(std::move(request), std::move(token));
+        EXPECT_TRUE(PumpUntil(_loop, [&] { return task.IsCompleted(); }));
+        return task;
+    }
+
+    TempFolder _folder;
+    std::string _big;
+    ContentServer _server{_folder / "root"};
+    test::TaskTestLoop _loop;
+    RealClock _clock;
+    HttpClient _client{&_clock};
+};
+
+TEST_F(HttpClientTest, GetsABodyIntoMemory) {
+    const Task<HttpResponse> task = Run({.Url = Url("Android/big.bin")});
+    const HttpResponse& response = task.Result();
+    EXPECT_EQ(response.Failure, HttpFailure::None) << response.Message;
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_EQ(response.BytesReceived, BigSize);
+    EXPECT_TRUE(response.Body == _big);
+    EXPECT_EQ(_client.ActiveCount(), 0u);
+}
+
+TEST_F(HttpClientTest, StreamsABodyIntoTheTargetFileWithProgress) {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    HttpRequest request{.Url = Url("Android/big.bin"), .TargetFile = Target()};
+    request.Progress = [&](std::uint64_t received, std::uint64_t total) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(received, total);
+    };
+    const Task<HttpResponse> task = Run(std::move(request));
+    const HttpResponse& response = task.Result();
+    ASSERT_EQ(response.Failure, HttpFailure::None) << response.Message;
+    EXPECT_TRUE(response.Body.empty());
+    EXPECT_TRUE(ReadText(Target()) == _big);
+    // Nothing but the target is left beside it.
+    EXPECT_EQ(FilesIn(_folder / "downloads"), std::vector<std::string>{"target.bin"});
+
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, BigSize);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (reports[i].first > 0) {
+            EXPECT_EQ(reports[i].second, BigSize) << "report " << i;
+        }
+        if (i > 0) {
+            EXPECT_GT(reports[i].first, reports[i - 1].first) << "reports only come with new bytes";
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AnEmptyBodyStillMakesTheFile) {
+    const Task<HttpResponse> task = Run({.Url = Url("empty.txt"), .TargetFile = Target("empty.txt")});
+    ASSERT_EQ(task.Result().Failure, HttpFailure::None) << task.Result().Message;
+    ASSERT_TRUE(std::filesystem::exists(Target("empty.txt")));
+    EXPECT_EQ(std::filesystem::file_size(Target("empty.txt")), 0u);
+}
+
+// One row per way an exchange can go wrong (and the two slow ways it must still go right). Each
+// row runs into memory and into a file; a failed file download leaves nothing in the folder.
+struct ExchangeCase {
+    const char* name;
+    std::function<void(ContentServer&)> arrange;
+    std::string path;
+    std::function<void(HttpRequest&)> adjust;
+    HttpFailure expected;
+    int status;
+};
+
+void PrintTo(const ExchangeCase& row, std::ostream* out) { *out << row.name; }
+
+class HttpClientExchangeTest : public HttpClientTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(HttpClientExchangeTest, EndsWithTheRightFailureClass) {
+    const ExchangeCase& row = GetParam();
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "into a file" : "into memory");
+        if (row.arrange) {
+            row.arrange(_server);
+        }
+        HttpRequest request{.Url = row.path.find("://") == std::string::npos ? Url(row.path) : row.path};
+        request.ConnectTimeout = 5s;
+        if (toFile) {
+            request.TargetFile = Target();
+        }
+        if (row.adjust) {
+            row.adjust(request);
+        }
+        const Task<HttpResponse> task = Run(std::move(request));
+        const HttpResponse& response = task.Result();
+        EXPECT_EQ(HttpFailureName(response.Failure), HttpFailureName(row.expected)) << response.Message;
+        EXPECT_EQ(response.Status, row.status);
+        if (row.expected == HttpFailure::None) {
+            if (toFile) {
+                EXPECT_TRUE(std::filesystem::exists(Target()));
+                std::filesystem::remove(Target());
+            } else {
+                EXPECT_FALSE(response.Body.empty());
+            }
+        } else {
+            EXPECT_TRUE(response.Body.empty());
+            EXPECT_FALSE(response.Message.empty());
+        }
+        EXPECT_TRUE(FilesIn(_folder / "downloads").empty());
+        _server.ClearFaults();
+        _server.SetRefusing(false);
+    }
+}
+
+ContentFaultRule Rule(ContentFault kind, std::chrono::milliseconds wait = 0ms, std::size_t bytes = 0, int status = 404) {
+    ContentFaultRule rule;
+    rule.Kind = kind;
+    rule.Wait = wait;
+    rule.Bytes = bytes;
+    rule.Status = status;
+    return rule;
+}
+
+const ExchangeCase ExchangeCases[] = {
+    {"Refused", [](ContentServer& server) { server.SetRefusing(true); }, "small.txt", nullptr,
+     HttpFailure::ConnectFailure, 0},
+    {"NothingListening", [](ContentServer& server) { server.Stop(); }, "small.txt", nullptr,
+     HttpFailure::ConnectFailure, 0},
+    {"MissingFile", nullptr, "nothing/here.bin", nullptr, HttpFailure::ProtocolError, 404},
+    {"Status404", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Status, 0ms, 0, 404)); },
+     "small.txt", nullptr, HttpFailure::ProtocolError, 404},
+    {"Status500", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Status, 0ms, 0, 500)); },
+     "small.txt", nullptr, HttpFailure::ProtocolError, 500},
+    {"TruncatedBody", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Truncate, 0ms, 1000)); },
+     "Android/big.bin", nullptr, HttpFailure::ReceiveFailure, 200},
+    {"SilenceHitsTheIdleTimeout", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Silence)); },
+     "small.txt", [](HttpRequest& request) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
+    {"SilenceHitsTheTimeLimit", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Silence)); },
+     "small.txt", [](HttpRequest& request) { request.TimeLimit = 150ms; }, HttpFailure::Timeout, 0},
+    {"DelayLongerThanTheIdleTimeout",
+     [](ContentServer& server) { server.AddFault(Rule(ContentFault::Delay, 600ms)); }, "small.txt",
+     [](HttpRequest& request) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
+    {"DelayShorterThanTheIdleTimeout",
+     [](ContentServer& server) { server.AddFault(Rule(ContentFault::Delay, 100ms)); }, "small.txt",
+     [](HttpRequest& request) { request.IdleTimeout = 1000ms; }, HttpFailure::None, 200},
+    // Twelve pieces 40 ms apart: half a second in all, three idle timeouts long, never idle for one.
+    {"SlowDripKeepsGoing", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Drip, 40ms, 100)); },
+     "drip.bin", [](HttpRequest& request) { request.IdleTimeout = 160ms; }, HttpFailure::None, 200},
+    {"BodyLargerThanAllowed", nullptr, "Android/big.bin",
+     [](HttpRequest& request) { request.MaxBodyBytes = 1000; }, HttpFailure::MessageLengthLimitExceeded, 200},
+    {"UnknownHost", nullptr, "http://content.invalid/small.txt", nullptr, HttpFailure::NameResolutionFailure, 0},
+    {"NotAnHttpAddress", nullptr, "ftp://127.0.0.1/small.txt", nullptr, HttpFailure::UnknownError, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HttpClientExchangeTest, ::testing::ValuesIn(ExchangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, CancellingMidTransferLeavesNoFile) {
+    _server.AddFault(Rule(ContentFault::Drip, 20ms, 4096));
+    std::atomic<std::uint64_t> received{0};
+    HttpRequest request{.Url = Url("Android/big.bin"), .TargetFile = Target()};
+    request.Progress = [&](std::uint64_t bytes, std::uint64_t) { received = bytes; };
+    std::stop_source cancel;
+    Task<HttpResponse> task = _client.Send(std::move(request), cancel.get_token());
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return received.load() > 0; }));
+    // Part of the body is on disk now, in the temporary file.
+    EXPECT_EQ(FilesIn(_folder / "downloads").size(), 1u);
+    cancel.request_stop();
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return task.IsCompleted(); }));
+
+    EXPECT_EQ(task.Result().Failure, HttpFailure::RequestCanceled);
+    EXPECT_LT(task.Result().BytesReceived, BigSize);
+    EXPECT_TRUE(FilesIn(_folder / "downloads").empty());
+    EXPECT_EQ(_client.ActiveCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ACancelledTokenSendsNothing) {
+    std::stop_source cancel;
+    cancel.request_stop();
+    const Task<HttpResponse> task = Run({.Url = Url("small.txt")}, cancel.get_token());
+    EXPECT_EQ(task.Result().Failure, HttpFailure::RequestCanceled);
+    EXPECT_EQ(_server.RequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, AHungTransferDoesNotHoldUpOthers) {
+    _server.AddFault([] {
+        ContentFaultRule rule = Rule(ContentFault::Silence);
+        rule.PathPattern = "Android/*";
+        return rule;
+    }());
+    std::stop_source cancel;
+    Task<HttpResponse> hung = _client.Send({.Url = Url("Android/big.bin")}, cancel.get_token());
+    ASSERT_TRUE(_server.WaitForStalled(1, 10s));
+
+    std::vector<Task<HttpResponse>> others;
+    for (int i = 0; i < 6; ++i) {
+        others.push_back(_client.Send({.Url = Url("small.txt")}));
+    }
+    ASSERT_TRUE(PumpUntil(_loop, [&] {
+        return std::all_of(others.begin(), others.end(), [](const auto& task) { return task.IsCompleted(); });
+    }));
+    for (const auto& task : others) {
+        EXPECT_EQ(task.Result().Body, "hello from the content server");
+    }
+    EXPECT_FALSE(hung.IsCompleted());
+    cancel.request_stop();
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return hung.IsCompleted(); }));
+    EXPECT_EQ(hung.Result().Failure, HttpFailure::RequestCanceled);
+}
+
+TEST_F(HttpClientTest, ShutdownEndsTransfersAndRefusesNewOnes) {
+    _server.AddFault(Rule(ContentFault::Silence));
+    Task<HttpResponse> hung = _client.Send({.Url = Url("small.txt"), .TargetFile = Target()});
+    ASSERT_TRUE(_server.WaitForStalled(1, 10s));
+    _client.Shutdown();
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return hung.IsCompleted(); }));
+    EXPECT_EQ(hung.Result().Failure, HttpFailure::RequestCanceled);
+    EXPECT_TRUE(FilesIn(_folder / "downloads").empty());
+
+    const Task<HttpResponse> late = Run({.Url = Url("small.txt")});
+    EXPECT_EQ(late.Result().Failure, HttpFailure::RequestCanceled);
+    EXPECT_EQ(_client.ActiveCount(), 0u);
+}
+
+// Awaits a download and notes where the coroutine continued.
+Task<> AwaitAndNoteThread(HttpClient& client, std::string url, bool fromWorker, std::atomic<int>& where) {
+    if (fromWorker) {
+        co_await SwitchToThreadPool();
+    }
+    HttpRequest request{.Url = std::move(url)};
+    Task<HttpResponse> download = client.Send(std::move(request));
+    const HttpResponse response = co_await download;
+    where = MainThreadHelper::IsMainThread() ? 1 : ThreadPool::IsWorkerThread() ? 2 : 3;
+    EXPECT_TRUE(response.IsSuccess()) << response.Message;
+}
+
+TEST_F(HttpClientTest, AwaitersContinueOnTheMainThreadOrOnAWorker) {
+    std::atomic<int> mainWhere{0};
+    std::atomic<int> workerWhere{0};
+    const Task<> fromMain = AwaitAndNoteThread(_client, Url("small.txt"), false, mainWhere);
+    const Task<> fromWorker = AwaitAndNoteThread(_client, Url("small.txt"), true, workerWhere);
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return fromMain.IsCompleted() && fromWorker.IsCompleted(); }));
+    EXPECT_EQ(mainWhere.load(), 1);
+    EXPECT_EQ(workerWhere.load(), 2) << "a worker's continuation must not run on the network thread";
+}
+
+TEST(HttpClientUrlTest, NormalizesAddressesAndRefusesWhatIsNotHttp) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"http://127.0.0.1:8080/Android/a b/c.bundle", "http://127.0.0.1:8080/Android/a%20b/c.bundle"},
+        {"https://cdn.example.com/x%20y.jpg", "https://cdn.example.com/x%20y.jpg"},
+        {"http://h/\xC3\xA9t\xC3\xA9.jpg", "http://h/%C3%A9t%C3%A9.jpg"},
+        {"ftp://h/file", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"Android/relative.bundle", std::nullopt},
+        {"http://h:99999/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(HttpClient::NormalizeUrl(text), expected) << text;
+    }
+}
+
+}  // namespace
+}  // namespace orvia
