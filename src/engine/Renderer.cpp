@@ -73,47 +73,50 @@ void Renderer::Render() {
     SDL_RenderClear(_renderer);
     _context.BeginFrame(_renderer, camera, Screen::Width(), Screen::Height());
 
-    _layers.clear();
-    Node* scene = SceneManager::SceneRoot();
-    Node* persistent = SceneManager::PersistentRoot();
-    CollectCanvases(*scene);
-    CollectCanvases(*persistent);
-    // Insertion sort: stable, and unlike std::stable_sort it never asks for a buffer.
-    for (std::size_t i = 1; i < _layers.size(); ++i) {
-        const Layer layer = _layers[i];
-        std::size_t j = i;
-        while (j > 0 && _layers[j - 1].order > layer.order) {
-            _layers[j] = _layers[j - 1];
-            --j;
-        }
-        _layers[j] = layer;
-    }
-
-    std::size_t next = 0;
-    for (; next < _layers.size() && _layers[next].order < 0; ++next) {
-        DrawSubtree(*_layers[next].canvas->GetNode(), false);
-    }
-    DrawSubtree(*scene, true);
-    DrawSubtree(*persistent, true);
-    for (; next < _layers.size(); ++next) {
-        DrawSubtree(*_layers[next].canvas->GetNode(), false);
+    CollectLayers(_layers);
+    for (const DrawLayer& layer : _layers) {
+        DrawSubtree(*layer.root, layer.isWorld);
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
-    _stats.layers = static_cast<int>(_layers.size()) + 1;
+    _stats.layers = static_cast<int>(_layers.size());
     _stats.drawCalls = _context.DrawCalls();
     _stats.culled = _context.Culled();
 }
 
-void Renderer::CollectCanvases(Node& node) {
+void Renderer::CollectLayers(std::vector<DrawLayer>& out) {
+    out.clear();
+    Node* scene = SceneManager::SceneRoot();
+    Node* persistent = SceneManager::PersistentRoot();
+    CollectCanvases(*scene, out);
+    CollectCanvases(*persistent, out);
+    // Insertion sort: stable, and unlike std::stable_sort it never asks for a buffer.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const DrawLayer layer = out[i];
+        std::size_t j = i;
+        while (j > 0 && out[j - 1].sortingOrder > layer.sortingOrder) {
+            out[j] = out[j - 1];
+            --j;
+        }
+        out[j] = layer;
+    }
+    // The world goes after the background canvases (negative order) and before the rest.
+    std::size_t at = 0;
+    while (at < out.size() && out[at].sortingOrder < 0) {
+        ++at;
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), {DrawLayer{scene, true, 0}, DrawLayer{persistent, true, 0}});
+}
+
+void Renderer::CollectCanvases(Node& node, std::vector<DrawLayer>& out) {
     if (!node.ActiveInHierarchy()) {
         return;
     }
     if (Canvas* canvas = node.GetComponent<Canvas>(); canvas && canvas->Enabled()) {
-        _layers.push_back({canvas, canvas->SortingOrder()});
+        out.push_back({&node, false, canvas->SortingOrder()});
         return;
     }
     for (const auto& child : node.Children()) {
-        CollectCanvases(*child);
+        CollectCanvases(*child, out);
     }
 }
 

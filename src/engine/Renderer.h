@@ -46,6 +46,18 @@ public:
     // Clears to the main camera's background and draws every layer. Does not present.
     void Render();
 
+    // One layer of the frame: a root canvas's subtree, or a world walk of a scene root that
+    // leaves out the canvases below it.
+    struct DrawLayer {
+        Node* root = nullptr;
+        bool isWorld = false;
+        int sortingOrder = 0;
+    };
+    // The frame's layers from the bottom to the top, as Render draws them; the event system
+    // walks them the other way round so that what is drawn on top is hit first. Clears `out`;
+    // allocates nothing once `out` has grown to the scene's size.
+    static void CollectLayers(std::vector<DrawLayer>& out);
+
     struct FrameStats {
         int layers = 0;
         int graphics = 0;   // Draw calls made on graphics
@@ -55,11 +67,7 @@ public:
     const FrameStats& LastFrameStats() const { return _stats; }
 
 private:
-    struct Layer {
-        Canvas* canvas;
-        int order;
-    };
-    void CollectCanvases(Node& node);
+    static void CollectCanvases(Node& node, std::vector<DrawLayer>& out);
     void DrawSubtree(Node& node, bool skipCanvases);
 
     SDL_Renderer* _renderer = nullptr;
@@ -67,7 +75,7 @@ private:
     int _deviceMaxTextureSize = 16384;
     const char* _driverName = "";
     RenderContext _context;
-    std::vector<Layer> _layers;
+    std::vector<DrawLayer> _layers;
     FrameStats _stats;
 };
 

@@ -92,6 +92,23 @@ TEST_F(RendererTest, WorldGraphicsDrawBetweenBackgroundAndInterfaceCanvases) {
     EXPECT_EQ(app.PixelAt(135, 270).b, 255);
 }
 
+TEST_F(RendererTest, LayersListTheDrawOrderForHitTesting) {
+    Canvas* popup = AddCanvas("Popup", 10);
+    Node::DontDestroyOnLoad(popup->GetNode());
+    Canvas* hud = AddCanvas("Hud", 0);
+    Canvas* background = AddCanvas("Background", -5);
+    std::vector<Renderer::DrawLayer> layers;
+    Renderer::CollectLayers(layers);
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[0].root, background->GetNode());
+    EXPECT_TRUE(layers[1].isWorld);
+    EXPECT_EQ(layers[1].root, app.SceneRoot());
+    EXPECT_TRUE(layers[2].isWorld);
+    EXPECT_EQ(layers[2].root, app.PersistentRoot());
+    EXPECT_EQ(layers[3].root, hud->GetNode());
+    EXPECT_EQ(layers[4].root, popup->GetNode());
+}
+
 TEST_F(RendererTest, CanvasGroupsMultiplyAlphaDownTheTree) {
     Canvas* canvas = AddCanvas("Canvas", 0);
     Node* outer = canvas->GetNode()->CreateChild("Outer");
