@@ -170,7 +170,9 @@ struct TweenManager::Timeline {
                     break;
                 }
                 if (!item.child) {
-                    if (!item.reached) {
+                    // A jump that lands exactly on a callback leaves it for the next step to
+                    // fire, so that Goto(0) and Play run a cycle's opening callback.
+                    if (!item.reached && (move == Move::Step || item.start < to)) {
                         item.reached = true;
                         if (move == Move::Step && item.callback) {
                             Fire(item.callback);

@@ -246,6 +246,13 @@ TEST_F(TweenSequenceTest, AnEndlessCycleCanRestartItselfFromACallbackAndBePaused
     EXPECT_FALSE(flow.IsPlaying());
     EXPECT_EQ(button->LocalScale().x, 0.0f);
     EXPECT_FALSE(enabled);
+
+    // Moved to its beginning and played, the cycle runs its opening callback again.
+    button->SetLocalScale(1.0f);
+    flow.Goto(0.0f);
+    flow.Play();
+    Step(1);
+    EXPECT_EQ(button->LocalScale().x, 0.0f);
     flow.Kill();
 }
 
