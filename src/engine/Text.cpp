@@ -305,7 +305,6 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
     std::size_t lineStart = 0;  // first glyph of the open line
     std::size_t lineEnd = 0;    // one past its last glyph that counts
     bool lineOpen = false;      // the line has content (or began after a newline)
-    float lineWidth = 0.0f;
     std::size_t i = 0;
     bool atParagraphStart = true;
     while (i < count) {
@@ -314,7 +313,6 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
             ++i;
             lineStart = lineEnd = i;
             lineOpen = false;
-            lineWidth = 0.0f;
             atParagraphStart = true;
             continue;
         }
@@ -328,7 +326,6 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
                 lineStart = i;
                 lineEnd = j;
                 lineOpen = true;
-                lineWidth = spanWidth(i, j);
             }
             i = j;
             continue;
@@ -342,7 +339,6 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
             const float joined = spanWidth(lineStart, j);
             if (joined <= wrapWidth + FitSlack) {
                 lineEnd = j;
-                lineWidth = joined;
                 i = j;
                 continue;
             }
@@ -354,7 +350,6 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
             lineStart = i;
             lineEnd = j;
             lineOpen = true;
-            lineWidth = wordWidth;
             i = j;
             continue;
         }
@@ -374,13 +369,11 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         lineStart = pieceStart;
         lineEnd = j;
         lineOpen = true;
-        lineWidth = spanWidth(pieceStart, j);
         i = j;
     }
     if (lineOpen || (count > 0 && IsNewline(glyphs[count - 1].codepoint))) {
         finishLine(lineStart, lineOpen ? lineEnd : lineStart);
     }
-    (void)lineWidth;
     const std::size_t lines = layout.lines.size();
     layout.height = lines == 0 ? 0.0f : layout.lineHeight + static_cast<float>(lines - 1) * layout.lineAdvance;
     return true;
