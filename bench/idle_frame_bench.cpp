@@ -15,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "engine/ShapeTextures.h"
 #include "engine/Text.h"
+#include "sample/SampleScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +102,7 @@ void BuildScene(Node& root) {
     Box(faded, "Badge", {300, 800}, {120, 120}, Color::Rgb(220, 60, 60));
 }
 
-void IdleFrame(benchmark::State& state) {
+void MeasureIdleFrames(benchmark::State& state, const SceneManager::Builder& builder) {
     FakeClock clock;
     ApplicationOptions options;
     options.headless = true;
@@ -109,7 +110,7 @@ void IdleFrame(benchmark::State& state) {
     options.fixedDelta = std::chrono::nanoseconds(16'666'667);
     Application app(options);
     Input::Install();
-    SceneManager::Register("Idle", BuildScene);
+    SceneManager::Register("Idle", builder);
     SceneManager::LoadScene("Idle");
     // Warm up: textures rendered, caches and scratch buffers at their size. The count of this
     // part shows that the counter sees the engine's allocations at all.
@@ -134,7 +135,13 @@ void IdleFrame(benchmark::State& state) {
     SceneManager::Reset();
 }
 
+void IdleFrame(benchmark::State& state) { MeasureIdleFrames(state, BuildScene); }
+
+// The engine's sample scene: texts, an emoji, a button and a masked scroll view of 200 rows.
+void IdleSampleScene(benchmark::State& state) { MeasureIdleFrames(state, SampleScene::Build); }
+
 BENCHMARK(IdleFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(IdleSampleScene)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -1,14 +1,11 @@
 // The composition root: reads the command line, opens the window (or the headless surface),
 // builds the first scene and runs the frame loop.
 #include "engine/Application.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/SceneManager.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Text.h"
+#include "sample/SampleScene.h"
+#include "tasks/MainThreadHelper.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,35 +29,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 bool ParseInsets(const std::string& text, orvia::SafeAreaInsets& insets) {
     return std::sscanf(text.c_str(), "%d,%d,%d,%d", &insets.left, &insets.top, &insets.right, &insets.bottom) == 4;
-}
-
-// FIXME: the lead assembles the game's own first scene; until then a camera and a canvas with
-// the game's name show that the window, the renderer and the text work.
-void BuildStartScene(orvia::Node& root) {
-    using namespace orvia;
-    Node* cameraNode = root.CreateChild("Main Camera");
-    auto* camera = cameraNode->AddComponent<Camera>();
-    camera->SetBackgroundColor(Color::Rgb(246, 241, 232));
-
-    Node* canvasNode = root.CreateChild("Canvas");
-    canvasNode->AddComponent<Canvas>();
-    canvasNode->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(0.5f);
-
-    Node* card = canvasNode->CreateChild("Card");
-    card->SetSizeDelta({860.0f, 420.0f});
-    auto* cardImage = card->AddComponent<Image>(ShapeTextures::RoundedRect(48));
-    cardImage->SetType(Image::Type::Sliced);
-    cardImage->SetColor(Color::Rgb(255, 255, 255));
-
-    Node* title = card->CreateChild("Title");
-    title->StretchToParent();
-    title->SetOffsets({40.0f, 40.0f}, {-40.0f, -40.0f});
-    auto* text = title->AddComponent<Text>();
-    text->SetText("Orvia Hidden Objects");
-    text->SetFontSize(96.0f);
-    text->SetFontFace(FontFace::Bold);
-    text->SetAlignment(TextAnchor::MiddleCenter);
-    text->SetColor(Color::Rgb(52, 64, 84));
 }
 
 }  // namespace
@@ -104,8 +72,9 @@ int main(int argc, char** argv) {
     if (!app.IsInitialized()) {
         return 1;
     }
-    orvia::SceneManager::Register("Start", BuildStartScene);
-    orvia::SceneManager::LoadScene("Start");
+    orvia::MainThreadHelper::Init(orvia::Paths::DataDir().string());
+    orvia::SampleScene::Register();
+    orvia::SceneManager::LoadScene(orvia::SampleScene::SceneName);
     const int code = app.Run();
     orvia::SceneManager::Reset();
     return code;

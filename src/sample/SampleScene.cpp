@@ -140,7 +140,7 @@ void SampleScene::Build(Node& root) {
 
     Node* caption = canvas->CreateChild("Caption");
     PlaceRow(caption, 620.0f, 120.0f);
-    AddText(caption, "Text", "Tap Play, then scroll the list \xE2\x86\x93", 48.0f, TextAnchor::MiddleCenter);
+    AddText(caption, "Text", "Tap Play, then scroll the list", 48.0f, TextAnchor::MiddleCenter);
 
     BuildList(canvas);
 }
