@@ -72,7 +72,8 @@ public:
     // The registered helper, found or created (see the .cpp); null while the application closes.
     static MainThreadHelper* Instance();
 
-    // Queues `action` for the main thread's next drain; dropped while the application closes.
+    // Queues `action` for the main thread's next drain (work queued before Init runs at the first
+    // frame after it); dropped while the application closes.
     static void Run(std::function<void()> action);
 
     static std::stop_token DisposeToken();

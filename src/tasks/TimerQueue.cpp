@@ -4,6 +4,7 @@
 #include "tasks/ThreadPool.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,14 +37,17 @@ public:
     }
 
     bool Cancel(TimerQueue::Waiter& waiter) {
-        std::lock_guard lock(_mutex);
-        if (!waiter.queued) {
-            waiter.canceled = true;
-            return false;
+        {
+            std::lock_guard lock(_mutex);
+            if (!waiter.queued) {
+                waiter.canceled = true;
+                return false;
+            }
+            _byDue.erase(waiter.position);
+            waiter.queued = false;
+            UpdateEarliestLocked();
         }
-        _byDue.erase(waiter.position);
-        waiter.queued = false;
-        UpdateEarliestLocked();
+        WakeThread();
         return true;
     }
 
@@ -68,18 +72,21 @@ public:
 
     bool Cancel(TimerQueue::TimerId id) {
         std::unique_ptr<TimerQueue::Waiter> owned;
-        std::lock_guard lock(_mutex);
-        auto it = _owned.find(id);
-        if (it == _owned.end()) {
-            return false;
+        {
+            std::lock_guard lock(_mutex);
+            auto it = _owned.find(id);
+            if (it == _owned.end()) {
+                return false;
+            }
+            owned = std::move(it->second);
+            _owned.erase(it);
+            if (owned->queued) {
+                _byDue.erase(owned->position);
+                owned->queued = false;
+            }
+            UpdateEarliestLocked();
         }
-        owned = std::move(it->second);
-        _owned.erase(it);
-        if (owned->queued) {
-            _byDue.erase(owned->position);
-            owned->queued = false;
-        }
-        UpdateEarliestLocked();
+        WakeThread();
         return true;
     }
 
@@ -172,26 +179,29 @@ private:
 
     void WakeThread() {
         _wake.store(true);
-        std::lock_guard lock(_clockMutex);
-        if (_waitingOn) {
-            _waitingOn->WakeAll();
+        {
+            std::lock_guard lock(_clockMutex);
+            if (_waitingOn) {
+                _waitingOn->WakeAll();
+            }
         }
+        _idle.notify_all();
     }
 
+    // With nothing queued the thread sleeps on its own condition and touches no clock, so a
+    // clock that goes away (a test's FakeClock) is only a hazard while a deadline is pending on it.
     void Run() {
         for (;;) {
             const IClock* clock = nullptr;
             TimerQueue::TimePoint until;
             {
-                std::lock_guard lock(_mutex);
+                std::unique_lock lock(_mutex);
+                _idle.wait(lock, [this] { return _stopping || !_byDue.empty(); });
                 if (_stopping) {
                     return;
                 }
                 clock = &Time::Clock();
-                // A bounded wait even with nothing queued keeps every clock's wait arithmetic
-                // well inside its range.
-                const auto idle = clock->SteadyNow() + std::chrono::hours(1);
-                until = _byDue.empty() ? idle : std::min(idle, _byDue.begin()->first);
+                until = _byDue.begin()->first;
             }
             {
                 std::lock_guard lock(_clockMutex);
@@ -210,6 +220,7 @@ private:
     std::mutex _mutex;
     std::mutex _fireMutex;
     std::mutex _clockMutex;
+    std::condition_variable _idle;
     std::multimap<TimerQueue::TimePoint, TimerQueue::Waiter*> _byDue;
     std::unordered_map<TimerQueue::TimerId, std::unique_ptr<TimerQueue::Waiter>> _owned;
     std::atomic<TimerQueue::TimePoint::rep> _earliest{NoDeadline.time_since_epoch().count()};

@@ -20,7 +20,9 @@ namespace orvia {
 //
 // The awaitables use Schedule/Cancel with a Waiter that lives in the suspended frame; other code
 // uses After/Cancel with an id. Shutdown stops the thread and drops every pending deadline (a
-// dropped coroutine is destroyed); it must run before the clock the thread waits on goes away.
+// dropped coroutine is destroyed). While a deadline is pending the thread waits on the clock, so
+// whoever owns the clock calls Shutdown before destroying it (the application at exit, test
+// harnesses with a FakeClock at teardown).
 // Callable from any thread.
 class TimerQueue {
 public:
