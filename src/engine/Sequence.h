@@ -14,7 +14,8 @@ namespace orvia {
 // A tween added to a sequence belongs to it: the sequence decides when it plays, and kills it
 // with itself. Its own delay counts as part of its slot on the timeline; its loops play inside
 // that slot. Inner callbacks fire when the playhead passes them going forwards (each loop
-// again); a yoyo's backward half passes them silently. The sequence dies when any of its
+// again); a yoyo's backward half passes them silently. An inner tween's own time scale, update
+// type and pause state are ignored: the sequence's count. The sequence dies when any of its
 // tweens' targets is destroyed.
 //
 // Sequences default to the linear ease; another ease warps the whole timeline. Incremental

@@ -139,6 +139,7 @@ Tween& Tween::OnStart(std::function<void()> callback) {
 
 Tween& Tween::OnUpdate(std::function<void()> callback) {
     if (TweenState* state = State()) {
+        state->hasOnUpdate = static_cast<bool>(callback);
         state->onUpdate = std::move(callback);
     }
     return *this;

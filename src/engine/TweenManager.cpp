@@ -40,6 +40,8 @@ struct Pool {
     double lastRealTime = 0.0;
     bool stepping = false;
     bool draining = false;
+    // Something was killed or created (and may have gone into a sequence) since the last sweep.
+    bool needsSweep = false;
 };
 
 Pool& ThePool() {
@@ -308,7 +310,7 @@ struct TweenManager::Timeline {
         } else {
             ApplyTweener(state, loop, position);
         }
-        if (state.onUpdate) {
+        if (state.hasOnUpdate) {
             Fire(state.onUpdate);
             if (Aborted(state, version)) {
                 return false;
@@ -338,6 +340,7 @@ struct TweenManager::Timeline {
     }
 
     static void MarkKilled(TweenState& state, std::vector<TweenState*>& killed) {
+        ThePool().needsSweep = true;
         state.killed = true;
         state.playing = false;
         ++state.generation;
@@ -364,6 +367,10 @@ struct TweenManager::Timeline {
 
     static void Sweep() {
         Pool& pool = ThePool();
+        if (!pool.needsSweep) {
+            return;
+        }
+        pool.needsSweep = false;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pool.active.size(); ++i) {
             TweenState* state = pool.active[i];
@@ -531,6 +538,7 @@ TweenState& TweenManager::Allocate(bool isSequence) {
         state.ease = Ease::Linear;
     }
     pool.active.push_back(&state);
+    pool.needsSweep = true;
     return state;
 }
 
@@ -549,9 +557,11 @@ bool TweenManager::IsTargetGone(const TweenState& state) {
     if (state.targetLife && !state.targetLife->alive) {
         return true;
     }
-    for (const SequenceItem& item : state.items) {
-        if (item.child && IsTargetGone(*item.child)) {
-            return true;
+    if (state.isSequence) {
+        for (const SequenceItem& item : state.items) {
+            if (item.child && IsTargetGone(*item.child)) {
+                return true;
+            }
         }
     }
     return false;

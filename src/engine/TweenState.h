@@ -41,28 +41,16 @@ struct ColorAccess {
 // The pooled state behind a Tween handle, owned by TweenManager; engine-internal, nothing
 // outside the tween files includes it. The fields read on every step come first so that
 // stepping thousands of tweens touches as little memory as possible. Main thread only.
-struct TweenState {
-    // --- Read on every step ---------------------------------------------------------------
+struct alignas(64) TweenState {
+    // --- Read on every step (the first two cache lines) --------------------------------------
     double time = 0.0;      // position on the timeline, the delay included
     double delay = 0.0;
     double duration = 0.0;  // one loop (for a sequence: the span of its timeline)
-    double seqPos = 0.0;    // a sequence's last applied position within one loop
-    TweenValue start{0.0f};
-    TweenValue change{0.0f};
-    TweenValue end{0.0f};   // until the start is captured: the requested end (or offset)
-    void* target = nullptr;
-    TweenReader read = nullptr;
-    TweenWriter write = nullptr;
-    Object::Life* targetLife = nullptr;  // kept alive by targetToken
-    Object::Life* linkLife = nullptr;    // kept alive by linkToken
-    TweenState* parent = nullptr;        // the sequence this tween belongs to
     float timeScale = 1.0f;
     float overshoot = Easing::BackOvershoot;
     int loops = 1;  // negative: forever
     int loopIndex = 0;
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // bumped on kill: older handles stop resolving
-    std::uint32_t version = 0;     // bumped by every jump (restart, goto, complete, kill)
+    std::uint32_t version = 0;  // bumped by every jump (restart, goto, complete, kill)
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
     UpdateType update = UpdateType::Scaled;
@@ -72,13 +60,26 @@ struct TweenState {
     bool complete = false;
     bool killed = false;
     bool autoKill = true;
-    bool relative = false;
-    bool fromSet = false;
-    bool locked = false;  // a sequence that takes no more items
     bool hasCustomEase = false;
-    bool free = true;  // sitting in the pool, unused
+    bool hasOnUpdate = false;
+    bool relative = false;
+    void* target = nullptr;
+    TweenWriter write = nullptr;
+    Object::Life* targetLife = nullptr;  // kept alive by targetToken
+    Object::Life* linkLife = nullptr;    // kept alive by linkToken
+    TweenState* parent = nullptr;        // the sequence this tween belongs to
+    TweenValue start{0.0f};
+    TweenValue change{0.0f};
+    TweenValue end{0.0f};  // until the start is captured: the requested end (or offset)
 
     // --- Set up once, read on events -------------------------------------------------------
+    double seqPos = 0.0;  // a sequence's last applied position within one loop
+    TweenReader read = nullptr;
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // bumped on kill: older handles stop resolving
+    bool fromSet = false;
+    bool locked = false;  // a sequence that takes no more items
+    bool free = true;     // sitting in the pool, unused
     std::shared_ptr<Object::Life> targetToken;
     std::shared_ptr<Object::Life> linkToken;
     const Object* targetObject = nullptr;
@@ -121,7 +122,7 @@ struct TweenState {
         playing = true;
         started = complete = killed = false;
         autoKill = true;
-        relative = fromSet = locked = hasCustomEase = false;
+        relative = fromSet = locked = hasCustomEase = hasOnUpdate = false;
         targetToken.reset();
         linkToken.reset();
         targetObject = linkObject = nullptr;
