@@ -2,6 +2,7 @@
 #include "engine/Clock.h"
 #include "engine/FrameEvents.h"
 #include "engine/Graphic.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
 #include "engine/Sequence.h"
@@ -22,16 +23,6 @@
 
 namespace orvia {
 namespace {
-
-// Anything with a fill amount, as the fill shortcut accepts it.
-class FillBar : public Component {
-public:
-    float FillAmount() const { return _fill; }
-    void SetFillAmount(float amount) { _fill = amount; }
-
-private:
-    float _fill = 1.0f;
-};
 
 // The smallest coroutine type there is: starts at once, frees itself when it ends.
 struct FireAndForget {
@@ -152,7 +143,7 @@ TEST_F(TweenTest, ShortcutsDriveTheirPropertyFromItsCurrentValue) {
         Node* node;
         Graphic* graphic;
         CanvasGroup* group;
-        FillBar* fill;
+        Image* fill;
     };
     struct Case {
         const char* name;
@@ -198,7 +189,7 @@ TEST_F(TweenTest, ShortcutsDriveTheirPropertyFromItsCurrentValue) {
         Node* node = Root()->CreateChild("Target");
         node->SetAnchoredPosition({10, 20});
         Targets targets{node, node->AddComponent<Graphic>(), node->AddComponent<CanvasGroup>(),
-                        node->AddComponent<FillBar>()};
+                        node->CreateChild("Bar")->AddComponent<Image>()};
         Tween tween = c.make(targets).SetEase(Ease::Linear);
         Step(15);
         const TweenValue middle = c.read(targets);
