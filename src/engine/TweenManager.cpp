@@ -430,6 +430,14 @@ void TweenManager::Install() {
     pool.frameHook = FrameEvents::PostUpdate().Subscribe([] { StepFrame(); });
 }
 
+bool TweenManager::IsInstalled() { return ThePool().frameHook != 0; }
+
+void TweenManager::Uninstall() {
+    Pool& pool = ThePool();
+    FrameEvents::PostUpdate().Unsubscribe(pool.frameHook);
+    pool.frameHook = 0;
+}
+
 void TweenManager::StepFrame() {
     Pool& pool = ThePool();
     const double now = Time::RealTime();

@@ -29,6 +29,9 @@ public:
     // Subscribes the step to FrameEvents::PostUpdate; calling it again does nothing. The
     // application calls it at start-up, tests in their set-up.
     static void Install();
+    static bool IsInstalled();
+    // Removes the frame hook; tweens stay where they are until the next Install.
+    static void Uninstall();
     // Advances every playing tween: game-time tweens by `deltaTime`, unscaled ones by
     // `unscaledDeltaTime` (each times its own time scale). The installed frame hook calls it;
     // benchmarks and tools may call it directly.
