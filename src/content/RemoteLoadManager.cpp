@@ -1,0 +1,105 @@
+#include "content/RemoteLoadManager.h"
+
+#include "engine/Log.h"
+#include "save/SaveManager.h"
+#include "tasks/Awaitables.h"
+
+#include <mutex>
+
+namespace orvia {
+
+namespace {
+
+std::mutex& ServiceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<WebSpacesService>& Service() {
+    static std::shared_ptr<WebSpacesService> service;
+    return service;
+}
+
+}  // namespace
+
+std::shared_ptr<WebSpacesService> RemoteLoadManager::RemoteService() {
+    std::lock_guard lock(ServiceMutex());
+    if (!Service()) {
+        Service() = std::make_shared<WebSpacesService>();
+    }
+    return Service();
+}
+
+void RemoteLoadManager::SetRemoteService(std::shared_ptr<WebSpacesService> service) {
+    std::shared_ptr<WebSpacesService> previous;
+    {
+        std::lock_guard lock(ServiceMutex());
+        previous = std::exchange(Service(), std::move(service));
+    }
+    // The previous service (and its network thread) goes outside the lock, once the downloads
+    // that still hold it have finished.
+}
+
+Task<LoadResult> RemoteLoadManager::Transfer(std::string name, std::filesystem::path filePath,
+                                             std::function<void(float)> onWriteObjectProgressEvent,
+                                             std::stop_token cancellationToken) {
+    const std::shared_ptr<WebSpacesService> service = RemoteService();
+    Task<LoadResult> transfer = service->TransferBundle(std::move(name), std::move(filePath),
+                                                        std::move(onWriteObjectProgressEvent),
+                                                        std::move(cancellationToken));
+    const LoadResult result = co_await transfer;
+    co_return result;
+}
+
+Task<LoadResult> RemoteLoadManager::Transfer(std::string name, std::filesystem::path filePath,
+                                             std::stop_token cancellationToken) {
+    return Transfer(std::move(name), std::move(filePath), nullptr, std::move(cancellationToken));
+}
+
+Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesystem::path localPath,
+                                                                  std::string remotePath,
+                                                                  std::stop_token cancellationToken) {
+    try {
+        Task<SurfacePtr> cached = SaveManager::LoadTexture(localPath);
+        SurfacePtr surface = co_await cached;
+        for (int round = 0; !surface; ++round) {
+            if (cancellationToken.stop_requested() || round >= SpriteRounds) {
+                co_return nullptr;
+            }
+            co_await SwitchToThreadPool();
+            Task<LoadResult> transfer = Transfer(remotePath, localPath, cancellationToken);
+            const LoadResult result = co_await transfer;
+            if (result == LoadResult::ConnectionLost || result == LoadResult::ServerUnavailable) {
+                co_return nullptr;
+            }
+            if (result == LoadResult::Success) {
+                if (cancellationToken.stop_requested()) {
+                    co_return nullptr;
+                }
+                // A file that downloads but does not decode is downloaded again next round.
+                Task<SurfacePtr> decoded = SaveManager::LoadTexture(localPath);
+                surface = co_await decoded;
+            }
+        }
+        co_await SwitchToMainThread();
+        std::shared_ptr<Texture> texture = Texture::FromSurface(surface.get());
+        if (!texture) {
+            co_return nullptr;
+        }
+        co_return std::make_unique<SpriteSource>(std::move(texture));
+    } catch (const OperationCanceledException&) {
+        co_return nullptr;
+    } catch (...) {
+        Log::Exception(std::current_exception());
+        co_return nullptr;
+    }
+}
+
+Task<std::pair<LoadResult, std::string>> RemoteLoadManager::LoadBytes(std::string name) {
+    const std::shared_ptr<WebSpacesService> service = RemoteService();
+    Task<std::pair<LoadResult, std::string>> download = service->DownloadBytes(std::move(name));
+    std::pair<LoadResult, std::string> result = co_await download;
+    co_return result;
+}
+
+}  // namespace orvia

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+#include <memory>
+
+namespace orvia {
+
+// Owns the sprite made from one downloaded picture (a banner, a level preview): the whole texture,
+// pivot at the centre, 100 pixels per unit. Whoever asked for it (RemoteLoadManager::LoadSprite's
+// caller) owns it and calls Dispose when the picture is no longer shown.
+//
+// Dispose lets go of the sprite and its texture at once rather than at the end of the frame. An
+// image that still shows the sprite keeps its own share until it is given another one, so
+// disposing never leaves an image drawing freed pixels. Main thread only (it holds a texture).
+class SpriteSource {
+public:
+    explicit SpriteSource(std::shared_ptr<Texture> texture);
+    SpriteSource(const SpriteSource&) = delete;
+    SpriteSource& operator=(const SpriteSource&) = delete;
+
+    // The sprite; null once disposed (or when made from no texture).
+    const std::shared_ptr<Sprite>& Data() const { return _data; }
+    bool IsDisposed() const { return _data == nullptr; }
+
+    void Dispose();
+
+private:
+    std::shared_ptr<Sprite> _data;
+};
+
+}  // namespace orvia
