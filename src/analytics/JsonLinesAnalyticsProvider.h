@@ -88,7 +88,7 @@ private:
 
     void Enqueue(Pending pending);
     void WriterLoop();
-    // Writes one batch; false when the file is not usable (the lines are counted as dropped).
+    // Writes one batch and flushes the file; lines that cannot be written are counted as dropped.
     void WriteBatch(std::vector<Pending>& batch);
     bool OpenFile();
     void CloseFile();
