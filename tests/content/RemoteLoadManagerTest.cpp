@@ -1,0 +1,217 @@
+#include "content/RemoteLoadManager.h"
+
+#include "save/DataStorage.h"
+#include "save/PlayerDataProgress.h"
+#include "serve/ContentServer.h"
+#include "support/NetworkTesting.h"
+#include "support/TaskTestLoop.h"
+#include "support/TestApplication.h"
+#include "support/TempFolder.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+#include "tasks/TimerQueue.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace orvia {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TestApplication;
+using testing::PumpUntil;
+using testing::ReadText;
+using testing::TempFolder;
+using testing::WriteText;
+
+constexpr int PictureWidth = 12;
+constexpr int PictureHeight = 8;
+
+void WritePng(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, PictureWidth, PictureHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 40, 90, 255));
+    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+}
+
+// The content server with a bundle, a configuration, a record and two pictures, the data folder
+// in a temporary folder, and a service with a short idle timeout installed for the facade.
+class RemoteLoadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataStorage::SetDataDirectory(_folder / "data");
+        WriteText(_folder / "root/config.json", "{\"Packs\": []}");
+        WriteText(_folder / "root/Android/lvl/house", std::string(50'000, 'b'));
+        WriteText(_folder / "root/PlayerData.bytes", BinaryRecord::Encode(PlayerDataProgress{.HintCount = 4}));
+        WritePng(_folder / "root/previews/house.jpg");
+        WriteText(_folder / "root/previews/broken.jpg", "these bytes are no picture");
+        ASSERT_TRUE(_server.Start(0));
+        WebSpacesService::SetHostEndpoint(_server.BaseUrl());
+        RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
+            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 200ms}));
+    }
+
+    void TearDown() override {
+        RemoteLoadManager::SetRemoteService(nullptr);
+        WebSpacesService::SetHostEndpoint("");
+    }
+
+    // Frames that leave the fake clock alone: in-memory downloads have a time limit on it, which
+    // frames stepped faster than real time would reach long before the network has answered.
+    template <typename T>
+    bool Finish(const Task<T>& task) {
+        return PumpUntil(_loop, [&] { return task.IsCompleted(); });
+    }
+
+    TempFolder _folder;
+    ContentServer _server{_folder / "root"};
+    RealClock _clock;
+    test::TaskTestLoop _loop;
+};
+
+TEST_F(RemoteLoadManagerTest, TransfersLoadsBytesAndRecordsThroughTheInstalledService) {
+    std::atomic<float> progress{-1.0f};
+    const auto target = DataStorage::LevelContentPath("house");
+    const Task<LoadResult> transfer =
+        RemoteLoadManager::Transfer(WebSpacesService::GetContentPath("lvl/house"), target,
+                                    [&](float value) { progress = value; }, {});
+    const Task<std::pair<LoadResult, std::string>> bytes = RemoteLoadManager::LoadBytes("config.json");
+    const Task<std::pair<LoadResult, std::optional<PlayerDataProgress>>> record =
+        RemoteLoadManager::LoadFile<PlayerDataProgress>("PlayerData.bytes");
+    ASSERT_TRUE(Finish(transfer) && Finish(bytes) && Finish(record));
+
+    EXPECT_EQ(transfer.Result(), LoadResult::Success);
+    EXPECT_EQ(ReadText(target), std::string(50'000, 'b'));
+    EXPECT_EQ(progress.load(), 1.0f);
+    EXPECT_EQ(bytes.Result().first, LoadResult::Success);
+    EXPECT_EQ(bytes.Result().second, "{\"Packs\": []}");
+    EXPECT_EQ(record.Result().first, LoadResult::Success);
+    ASSERT_TRUE(record.Result().second);
+    EXPECT_EQ(record.Result().second->HintCount, 4);
+}
+
+TEST_F(RemoteLoadManagerTest, WithoutAnInstalledServiceADefaultOneIsMadeAtFirstUse) {
+    RemoteLoadManager::SetRemoteService(nullptr);
+    const std::shared_ptr<WebSpacesService> first = RemoteLoadManager::RemoteService();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, RemoteLoadManager::RemoteService());
+    EXPECT_EQ(first->Settings().IdleTimeout, 7000ms);
+}
+
+// ---- LoadSprite -------------------------------------------------------------------------------
+
+enum class LocalFile { None, Picture, Garbage };
+
+struct SpriteCase {
+    const char* name;
+    LocalFile local;
+    const char* remote;
+    std::function<void(ContentServer&)> arrange;
+    bool isCanceled;
+    bool expectsSprite;
+    std::size_t requests;
+};
+
+void PrintTo(const SpriteCase& row, std::ostream* out) { *out << row.name; }
+
+// LoadSprite makes textures: a headless application with a renderer, the main-thread queue
+// running in its frames (which move its fake clock; picture transfers have no limit on it).
+class RemoteLoadManagerSpriteTest : public ::testing::TestWithParam<SpriteCase> {
+protected:
+    void SetUp() override {
+        MainThreadHelper::Init(_folder.Path().string());
+        DataStorage::SetDataDirectory(_folder / "data");
+        WritePng(_folder / "root/previews/house.jpg");
+        WriteText(_folder / "root/previews/broken.jpg", "these bytes are no picture");
+        ASSERT_TRUE(_server.Start(0));
+        WebSpacesService::SetHostEndpoint(_server.BaseUrl());
+        RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
+            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 200ms}));
+    }
+
+    void TearDown() override {
+        RemoteLoadManager::SetRemoteService(nullptr);
+        WebSpacesService::SetHostEndpoint("");
+        // Timers and workers wait on the application's clock; they go before it does.
+        TimerQueue::Shutdown();
+        ThreadPool::Shutdown();
+    }
+
+    template <typename T>
+    bool Finish(const Task<T>& task) {
+        const auto deadline = _clock.SteadyNow() + 15s;
+        while (!task.IsCompleted() && _clock.SteadyNow() < deadline) {
+            _app.StepFrames(1);
+        }
+        return task.IsCompleted();
+    }
+
+    TempFolder _folder;
+    ContentServer _server{_folder / "root"};
+    TestApplication _app{64, 64};
+    RealClock _clock;
+};
+
+TEST_P(RemoteLoadManagerSpriteTest, GivesTheCachedOrDownloadedPictureOrNothing) {
+    const SpriteCase& row = GetParam();
+    const std::filesystem::path local = DataStorage::LevelPreviewPath("house");
+    if (row.local == LocalFile::Picture) {
+        WritePng(local);
+    } else if (row.local == LocalFile::Garbage) {
+        WriteText(local, "damaged");
+    }
+    if (row.arrange) {
+        row.arrange(_server);
+    }
+    std::stop_source cancel;
+    if (row.isCanceled) {
+        cancel.request_stop();
+    }
+
+    Task<std::unique_ptr<SpriteSource>> task = RemoteLoadManager::LoadSprite(local, row.remote, cancel.get_token());
+    ASSERT_TRUE(Finish(task));
+    ASSERT_FALSE(task.IsFaulted()) << "LoadSprite never fails";
+    const std::unique_ptr<SpriteSource>& source = task.Result();
+
+    EXPECT_EQ(_server.RequestCount(), row.requests);
+    ASSERT_EQ(source != nullptr, row.expectsSprite);
+    if (source) {
+        ASSERT_TRUE(source->Data());
+        EXPECT_EQ(source->Data()->PixelSize(), Vec2(PictureWidth, PictureHeight));
+        EXPECT_EQ(source->Data()->Pivot(), Vec2(0.5f, 0.5f));
+        EXPECT_EQ(source->Data()->PixelsPerUnit(), 100.0f);
+        EXPECT_TRUE(std::filesystem::exists(local)) << "the picture stays cached";
+        source->Dispose();
+        EXPECT_TRUE(source->IsDisposed());
+    }
+}
+
+const SpriteCase SpriteCases[] = {
+    {"CachedPictureMakesNoRequest", LocalFile::Picture, "previews/house.jpg", nullptr, false, true, 0},
+    {"MissingPictureIsDownloaded", LocalFile::None, "previews/house.jpg", nullptr, false, true, 1},
+    {"DamagedCacheIsDownloadedAgain", LocalFile::Garbage, "previews/house.jpg", nullptr, false, true, 1},
+    {"NotOnTheServerGivesNothing", LocalFile::None, "previews/missing.jpg", nullptr, false, false, 3},
+    {"AnUndecodableDownloadIsTriedABoundedNumberOfRounds", LocalFile::None, "previews/broken.jpg", nullptr, false,
+     false, RemoteLoadManager::SpriteRounds},
+    {"ASilentServerGivesNothing", LocalFile::None, "previews/house.jpg",
+     [](ContentServer& server) {
+         ContentFaultRule rule;
+         rule.Kind = ContentFault::Silence;
+         server.AddFault(rule);
+     },
+     false, false, 1},
+    {"ACancelledTokenMakesNoRequest", LocalFile::None, "previews/house.jpg", nullptr, true, false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RemoteLoadManagerSpriteTest, ::testing::ValuesIn(SpriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvia
