@@ -1,6 +1,7 @@
 #include "content/CategoryData.h"
 
 #include "content/CatalogNames.h"
+#include "content/RemoteLoadManager.h"
 #include "engine/Log.h"
 #include "save/DataStorage.h"
 
@@ -24,6 +25,11 @@ bool CategoryData::CheckConfig(const CategoryConfig& data, std::string& reason) 
         return false;
     }
     return true;
+}
+
+Task<std::unique_ptr<SpriteSource>> CategoryData::GetSprite(std::stop_token token) {
+    DropStaleImage();
+    return RemoteLoadManager::LoadSprite(_localDataPath, _remoteDataPath, std::move(token));
 }
 
 void CategoryData::DropStaleImage() {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "content/GameConfig.h"
+#include "content/SpriteSource.h"
+#include "tasks/Task.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <stop_token>
 #include <string>
 
 namespace orvia {
@@ -26,10 +30,13 @@ public:
     const std::filesystem::path& LocalDataPath() const { return _localDataPath; }
     bool NeedsReload() const { return _needReload; }
 
-    // The first half of fetching the image: a stale cached image is deleted (once; the flag is
-    // cleared), so the fetch that follows goes to the server.
-    // FIXME: GetSprite(token) → task of SpriteSource calls this and then the remote load
-    // manager's LoadSprite once both exist.
+    // The banner's picture: the cached image when it is valid, otherwise fetched into the cache
+    // first (a stale one is dropped on the first request of the run). Nothing when it cannot be
+    // had; never fails. The caller owns the result and disposes it.
+    Task<std::unique_ptr<SpriteSource>> GetSprite(std::stop_token token = {});
+
+    // The first half of GetSprite: a stale cached image is deleted (once; the flag is cleared),
+    // so the fetch that follows goes to the server.
     void DropStaleImage();
 
 private:

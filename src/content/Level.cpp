@@ -3,8 +3,10 @@
 #include "content/CatalogNames.h"
 #include "engine/Log.h"
 #include "save/DataStorage.h"
+#include "tasks/MainThreadHelper.h"
 
-#include <system_error>
+#include <algorithm>
+#include <utility>
 
 namespace orvia {
 
@@ -78,17 +80,64 @@ void Level::ClearLoadedResources() {
 
 void Level::Restart() { _progress.Reset(); }
 
-// FIXME: goes through the level's content (LevelContent::Delete) once it exists, so a bundle that
-// is open is released before its file goes.
-void Level::DeleteCachedContent() {
-    const auto path = ContentLocalPath();
-    std::error_code error;
-    if (std::filesystem::remove(path, error)) {
-        Log::Info("[Level] Deleted cached content of {}", _name);
-    } else if (error) {
-        Log::Warning("[Level] Can't delete cached content {}: {}", path.string(),
-                     error.message());
+void Level::DeleteCachedContent() { Content().Delete(); }
+
+LevelPreview& Level::Preview() {
+    if (!_preview) {
+        _preview = std::make_shared<LevelPreview>(_previewRemotePath, PreviewLocalPath());
     }
+    return *_preview;
+}
+
+LevelContent& Level::Content() {
+    if (!_resources) {
+        _resources = std::make_shared<LevelContent>(_name, _contentRemotePath, ContentLocalPath());
+    }
+    return *_resources;
+}
+
+Task<LoadResult> Level::LoadResources(std::function<void(float)> progressChanged) {
+    // The level (and with it its content) stays alive while the load runs, even if the catalogue
+    // is rebuilt meanwhile.
+    const std::shared_ptr<Level> self = shared_from_this();
+    LevelContent& content = self->Content();
+    const auto report = [&progressChanged](float value) {
+        if (progressChanged) {
+            progressChanged(value);
+        }
+    };
+    if (content.IsLoaded()) {
+        report(1.0f);
+        co_return LoadResult::Success;
+    }
+    // The content's share of the bar is 0..0.9. Its reports arrive on the main thread already;
+    // the relay makes sure of it anyway, as the bar is a view.
+    const auto relay = std::make_shared<std::function<void(float)>>([progressChanged](float value) {
+        if (!progressChanged) {
+            return;
+        }
+        const float scaled = std::min(value * 0.9f, 1.0f);
+        if (MainThreadHelper::IsMainThread()) {
+            progressChanged(scaled);
+        } else {
+            MainThreadHelper::Run([progressChanged, scaled] { progressChanged(scaled); });
+        }
+    });
+    (*relay)(0.0f);
+    const SubscriptionId subscription = content.LoadingProgressChanged().Subscribe(
+        [relay](float value) { (*relay)(value); });
+    Task<LoadResult> loading = content.Load();
+    const LoadResult result = co_await loading;
+    content.LoadingProgressChanged().Unsubscribe(subscription);
+    if (result == LoadResult::Success) {
+        report(0.95f);
+        if (!self->_progress.IsInited() && content.Data()) {
+            self->_progress.Init(content.Data()->ItemIds(), self->_contentVersion);
+        }
+    }
+    // 1 / 0.9 through the relay: the bar ends full whatever happened.
+    (*relay)(1.0f / 0.9f);
+    co_return result;
 }
 
 }  // namespace orvia

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "content/GameConfig.h"
+#include "content/ILevelContent.h"
+#include "content/LevelContent.h"
+#include "content/LevelPreview.h"
+#include "content/LoadResult.h"
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "save/LevelProgress.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +24,10 @@ namespace orvia {
 // content bundle and its progress file. The catalogue (DataMap) creates each level once per
 // loading pass and shares it with every category that lists it, so progress and content are the
 // same object wherever the level shows; holders keep it through a std::shared_ptr.
+//
+// The level owns its preview (LevelPreview), its content (LevelContent) and its progress. The
+// preview and the content are made on first use: a catalogue holds thousands of levels and shows
+// the pictures of a few.
 //
 // Main thread only. Nothing is read from disk until Init.
 class Level : public std::enable_shared_from_this<Level> {
@@ -62,8 +71,8 @@ public:
     // version (found items are kept), and a completed level drops its bundle. Safe to call again;
     // the level lists do each time a button shows the level. Throws what LevelProgress::Load
     // throws for a damaged progress file, before anything else happens.
-    // FIXME: becomes a task (awaiting the progress load on the save manager's worker) once
-    // tasks exist.
+    // FIXME: stays synchronous while LevelProgress::Load is: it becomes a task together with it
+    // (awaiting the read on the save manager's worker).
     void Init();
 
     // Deletes the cached bundle when every item is found.
@@ -74,9 +83,19 @@ public:
     // content's transfer belongs to the content), so there is nothing to stop here.
     void StopLoading() {}
 
-    // FIXME: Preview (LevelPreview), Resources (ILevelContent) and LoadResources(progress) → task
-    // of LoadResult come with the content loading; LoadResources then calls
-    // LevelProgress::Init with the bundle's item ids on the first successful load.
+    // The preview picture (remote path PreviewRemotePath, cached at PreviewLocalPath).
+    LevelPreview& Preview();
+    // The content bundle (remote path ContentRemotePath, cached at ContentLocalPath).
+    ILevelContent& Resources() { return Content(); }
+    LevelContent& Content();
+
+    // Makes the level playable: loads its content (downloading the bundle when it is not
+    // cached) and, on the first successful load, creates its progress with every item not found,
+    // which makes the level started. `progressChanged` (may be empty) gets 0..1 on the main
+    // thread: the download fills 0..0.9, then 0.95 once the content is there, and always a final
+    // 1, also on failure. An already loaded level reports 1 alone and succeeds. Failures are only
+    // results: Canceled, ConnectionLost, ServerUnavailable or ContentIssue.
+    Task<LoadResult> LoadResources(std::function<void(float)> progressChanged);
 
     // Lets the content loading reach the concrete progress (Init needs the loaded items).
     LevelProgress& ProgressState() { return _progress; }
@@ -93,6 +112,8 @@ private:
     std::string _contentRemotePath;
     LevelProgress _progress;
     std::int32_t _contentVersion;
+    std::shared_ptr<LevelPreview> _preview;
+    std::shared_ptr<LevelContent> _resources;
 };
 
 }  // namespace orvia

@@ -1,0 +1,157 @@
+#include "content/LevelData.h"
+
+#include "content/DecodedBundle.h"
+#include "content/VanishingLevelData.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "tasks/Awaitables.h"
+#include "tasks/MainThreadHelper.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+std::string Label(const BundleArchive& bundle) { return bundle.Path().filename().string(); }
+
+using DecodeResult = std::pair<SurfacePtr, std::string>;
+
+// One image decoded on a worker of its own, so the pictures of a bundle decode side by side.
+Task<DecodeResult> DecodeOnWorker(std::shared_ptr<BundleArchive> bundle, std::string name) {
+    co_await SwitchToThreadPool();
+    std::string error;
+    SurfacePtr surface = DecodedBundle::DecodeImage(*bundle, name, error);
+    co_return DecodeResult(std::move(surface), std::move(error));
+}
+
+// Everything that may leave the main thread: the document and the decoded images, checked.
+Task<std::shared_ptr<DecodedBundle>> DecodeOnWorkers(std::shared_ptr<BundleArchive> bundle) {
+    co_await SwitchToThreadPool();
+    auto decoded = std::make_shared<DecodedBundle>();
+    std::string error;
+    if (!DecodedBundle::ReadDocument(*bundle, decoded->Document, error)) {
+        Log::Warning("[Level bundle] {}: {}", Label(*bundle), error);
+        co_return nullptr;
+    }
+    std::vector<std::string> names = DecodedBundle::ImageNames(decoded->Document);
+    // The first image (the picture, the largest) is decoded on this worker, the others each on
+    // their own.
+    std::vector<Task<DecodeResult>> others;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        others.push_back(DecodeOnWorker(bundle, names[i]));
+    }
+    if (!names.empty()) {
+        SurfacePtr first = DecodedBundle::DecodeImage(*bundle, names[0], error);
+        decoded->Images.push_back({names[0], std::move(first)});
+    }
+    std::string firstError = std::move(error);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        DecodeResult result = co_await others[i];
+        if (!result.first && firstError.empty()) {
+            firstError = std::move(result.second);
+        }
+        decoded->Images.push_back({names[i + 1], std::move(result.first)});
+    }
+    if (!firstError.empty()) {
+        Log::Warning("[Level bundle] {}: {}", Label(*bundle), firstError);
+        co_return nullptr;
+    }
+    if (!DecodedBundle::CheckSprites(decoded->Document, decoded->Images, error)) {
+        Log::Warning("[Level bundle] {}: {}", Label(*bundle), error);
+        co_return nullptr;
+    }
+    co_return decoded;
+}
+
+std::shared_ptr<Sprite> Cut(const std::map<std::string, std::shared_ptr<Texture>>& textures,
+                            const BundleSprite& sprite, std::string name) {
+    const BundleRect& r = sprite.Rect;
+    auto cut = std::make_shared<Sprite>(
+        textures.at(sprite.Image),
+        Rect{static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Width), static_cast<float>(r.Height)});
+    cut->SetName(std::move(name));
+    return cut;
+}
+
+std::shared_ptr<LevelData> Build(const BundleDocument& document,
+                                 const std::map<std::string, std::shared_ptr<Texture>>& textures) {
+    std::vector<HiddenItem> items;
+    items.reserve(document.Items.size());
+    for (const BundleItem& item : document.Items) {
+        HiddenItem hidden(item.Id, Cut(textures, item.SpriteLevel, item.Id), Cut(textures, item.SpriteUi, item.Id + "_ui"),
+                          item.Coords);
+        hidden.SetOffset(item.Offset);
+        items.push_back(std::move(hidden));
+    }
+    std::shared_ptr<Sprite> background = Cut(textures, document.Background, "background");
+    if (document.Kind == BundleLevelKind::Plain) {
+        return std::make_shared<LevelData>(document.Name, std::move(background), std::move(items));
+    }
+    std::vector<MaskItem> masks;
+    masks.reserve(document.EnvironmentsItems.size());
+    for (std::size_t i = 0; i < document.EnvironmentsItems.size(); ++i) {
+        const BundleMask& mask = document.EnvironmentsItems[i];
+        masks.emplace_back(Cut(textures, mask.Sprite, "mask" + std::to_string(i)), mask.Position);
+    }
+    return std::make_shared<VanishingLevelData>(document.Name, std::move(background), std::move(items),
+                                                std::move(masks));
+}
+
+}  // namespace
+
+LevelData::LevelData(std::string name, std::shared_ptr<Sprite> background, std::vector<HiddenItem> items)
+    : _name(std::move(name)), _background(std::move(background)), _items(std::move(items)) {}
+
+std::vector<std::string> LevelData::ItemIds() const {
+    std::vector<std::string> ids;
+    ids.reserve(_items.size());
+    for (const HiddenItem& item : _items) {
+        ids.push_back(item.Id());
+    }
+    return ids;
+}
+
+Vec2 LevelData::PictureSize() const { return _background ? _background->PixelSize() : Vec2{0.0f, 0.0f}; }
+
+Task<std::shared_ptr<LevelData>> LevelData::ParseFrom(std::shared_ptr<BundleArchive> bundle) {
+    if (!bundle) {
+        co_return nullptr;
+    }
+    const std::string label = Label(*bundle);
+    try {
+        co_await SwitchToMainThread();
+        Task<std::shared_ptr<DecodedBundle>> decoding = DecodeOnWorkers(bundle);
+        std::shared_ptr<DecodedBundle> decoded = co_await decoding;
+        if (!decoded) {
+            co_return nullptr;
+        }
+        std::map<std::string, std::shared_ptr<Texture>> textures;
+        for (DecodedImage& image : decoded->Images) {
+            // One upload per frame: a 2560 x 1600 picture alone is 16 MB to copy.
+            if (!textures.empty()) {
+                co_await NextFrame(MainThreadHelper::DisposeToken());
+            }
+            std::shared_ptr<Texture> texture = Texture::FromSurface(image.Surface.get());
+            if (!texture) {
+                Log::Warning("[Level bundle] {}: can't make a texture of {}", label, image.Name);
+                co_return nullptr;
+            }
+            image.Surface.reset();
+            textures.emplace(image.Name, std::move(texture));
+        }
+        co_return Build(decoded->Document, textures);
+    } catch (const OperationCanceledException&) {
+        co_return nullptr;
+    } catch (const std::exception& error) {
+        Log::Warning("[Level bundle] {}: {}", label, error.what());
+        co_return nullptr;
+    } catch (...) {
+        Log::Warning("[Level bundle] {}: unknown error", label);
+        co_return nullptr;
+    }
+}
+
+}  // namespace orvia
