@@ -410,9 +410,15 @@ void ContentServer::HandleGet(const httplib::Request& request, httplib::Response
     }
     const std::optional<ContentFaultRule> rule = TakeRule(path);
     if (rule && rule->Kind == ContentFault::Silence) {
+        // The release generation is read before the request counts as stalled: whoever sees it
+        // stalled and releases it must find it waiting for a newer generation, not miss it.
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard lock(_mutex);
+            generation = _releaseGeneration;
+        }
         StallGuard stall(*this);
         std::unique_lock lock(_mutex);
-        const std::uint64_t generation = _releaseGeneration;
         _changed.wait(lock, [&] { return _isStopping.load() || _releaseGeneration != generation; });
         response.status = 503;
         response.set_content("released\n", "text/plain");
