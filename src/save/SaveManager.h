@@ -51,6 +51,9 @@ public:
 //
 // The synchronous bodies (Save, Read) bypass the per-path queue; they are for code that owns the
 // file outright (tools, a child process, start-up before anything else runs).
+//
+// Inside a coroutine, pass a named record, not a braced temporary: GCC 12 copies an aggregate
+// temporary in a co_await expression bytewise, and the strings in it end up freed twice.
 // Callable from any thread; shutting down the ThreadPool cancels the operations still queued.
 class SaveManager {
 public:
@@ -159,7 +162,7 @@ private:
 
     template <typename T>
     static std::string_view RecordTypeName() {
-        if constexpr (FieldRecord<T>) {
+        if constexpr (requires { std::string_view(T::TypeName); }) {
             return T::TypeName;
         } else {
             return "record";
