@@ -3,13 +3,20 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "analytics/AnalyticsHandler.h"
+#include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
 #include "sample/SampleScene.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <CLI/CLI.hpp>
 
+#ifdef ORVIA_EMBEDDED_CONTENT_SERVER
+#include "serve/ContentServer.h"
+#endif
+
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -47,6 +54,17 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", frames, "quit after this many frames");
     cli.add_option("--screenshot", screenshot, "save the last frame as PNG");
     cli.add_option("--safe-area", safeArea, "safe-area insets in pixels, LEFT,TOP,RIGHT,BOTTOM (for testing)");
+    std::string contentUrl;
+    std::string contentDir;
+    auto* urlOption = cli.add_option("--content-url", contentUrl, "base address of the content server");
+#ifdef ORVIA_EMBEDDED_CONTENT_SERVER
+    cli.add_option("--content-dir", contentDir,
+                   "serve this content folder from a loopback port inside the game and use it")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(urlOption);
+#else
+    (void)urlOption;
+#endif
     CLI11_PARSE(cli, argc, argv);
 
     orvia::ApplicationOptions options;
@@ -68,14 +86,35 @@ int main(int argc, char** argv) {
     options.exitScreenshot = screenshot;
 
     orvia::Log::Info("[Orvia] Starting");
+#ifdef ORVIA_EMBEDDED_CONTENT_SERVER
+    std::unique_ptr<orvia::ContentServer> contentServer;
+    if (!contentDir.empty()) {
+        contentServer = std::make_unique<orvia::ContentServer>(contentDir);
+        if (!contentServer->Start(0)) {
+            std::fprintf(stderr, "--content-dir: could not serve %s (see the log)\n", contentDir.c_str());
+            return 1;
+        }
+        contentUrl = contentServer->BaseUrl();
+    }
+#endif
+    if (!contentUrl.empty()) {
+        if (contentUrl.back() != '/') {
+            contentUrl += '/';
+        }
+        orvia::WebSpacesService::SetHostEndpoint(contentUrl);
+    }
+    orvia::Log::Info("[Orvia] Content server {}", orvia::WebSpacesService::HostEndpoint());
+
     orvia::Application app(options);
     if (!app.IsInitialized()) {
         return 1;
     }
     orvia::MainThreadHelper::Init(orvia::Paths::DataDir().string());
+    orvia::AnalyticsHandler::Init();
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::SampleScene::SceneName);
     const int code = app.Run();
     orvia::SceneManager::Reset();
+    orvia::AnalyticsHandler::Reset();
     return code;
 }
