@@ -35,7 +35,7 @@ public:
     using Value = typename ScheduledValue<T>::Type;
     using Function = std::function<Task<T>()>;
 
-    explicit ScheduledTaskCore(Function task) : _task(std::move(task)) {}
+    explicit ScheduledTaskCore(Function task) : _task(std::move(task)), _result(_t.Task()) {}
     ScheduledTaskCore(const ScheduledTaskCore&) = delete;
     ScheduledTaskCore& operator=(const ScheduledTaskCore&) = delete;
 
@@ -90,6 +90,9 @@ protected:
     Event<> _aborted;
     bool _inProcess = false;
     TaskCompletionSource<Value> _t;
+    // A handle held for as long as the entry lives, so that a failure is reported as unobserved
+    // only if no waiter has looked at it by then, not the moment it happens.
+    Task<Value> _result;
 };
 
 }  // namespace detail
