@@ -570,8 +570,12 @@ std::optional<std::string> HttpClient::NormalizeUrl(std::string_view url) {
 
 std::filesystem::path HttpClient::TemporaryPathFor(const std::filesystem::path& target) {
     static std::atomic<std::uint64_t> counter{0};
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + std::to_string(...).
+    std::string suffix(1, '.');
+    suffix += std::to_string(++counter);
+    suffix += TemporarySuffix;
     std::filesystem::path temporary = target;
-    temporary += "." + std::to_string(++counter) + std::string(TemporarySuffix);
+    temporary += suffix;
     return temporary;
 }
 
