@@ -12,20 +12,20 @@ namespace orvia {
 // answer, a name that does not resolve. One report per failed attempt, carrying the failure's
 // status name ("ProtocolError", "ReceiveFailure", ...) as the analytics event's "error" text.
 //
-// FIXME: the analytics hub sends the "contentloaderror" event from Reported until
-// AnalyticsEvents::ContentLoadError is called here directly; nothing else listens yet.
-// Static; callable from any thread (requests report on the network's worker threads), and
-// Reported is raised on the reporting thread.
+// Requests report on worker threads; the analytics vocabulary is main-thread only, so the event
+// (AnalyticsEvents::ContentLoadError) is queued for the main thread. Reported is the hook for
+// anything else that wants to know (tests count reports with it); it is raised at once, on the
+// reporting thread. Static; callable from any thread.
 class ContentLoadError {
 public:
     static constexpr std::string_view EventName = "contentloaderror";
     static constexpr std::string_view ErrorParameter = "error";
 
-    // Writes a warning naming the address and the transport's own message, then raises Reported
-    // with `error`.
+    // Writes a warning naming the address and the transport's own message, raises Reported with
+    // `error` and queues the analytics event.
     static void Report(std::string_view error, std::string_view url, std::string_view detail);
 
-    // The hook analytics subscribes to; the argument is the status name.
+    // The argument is the status name.
     static Event<std::string>& Reported();
 };
 

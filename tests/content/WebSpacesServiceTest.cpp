@@ -1,5 +1,7 @@
 #include "content/WebSpacesService.h"
 
+#include "analytics/Analytics.h"
+#include "analytics/IAnalytics.h"
 #include "content/ContentLoadError.h"
 #include "save/DataStorage.h"
 #include "save/PlayerDataProgress.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <variant>
 #include <vector>
 
 namespace orvia {
@@ -179,6 +182,42 @@ const TransferCase TransferCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, WebSpacesServiceTransferTest, ::testing::ValuesIn(TransferCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records what reaches the analytics hub, on the main thread.
+class RecordingAnalytics final : public AnalyticsCore::IAnalytics {
+public:
+    void SetUserData() override {}
+    void SendCustomEvent(std::string_view eventName, const AnalyticsCore::AnalyticsParams& param) override {
+        const AnalyticsCore::AnalyticsValue* error = param.Find("error");
+        events.push_back(std::string(eventName) + ":" +
+                         (error && std::holds_alternative<std::string>(*error) ? std::get<std::string>(*error) : ""));
+        isOnMainThread = isOnMainThread && MainThreadHelper::IsMainThread();
+    }
+    void SendTutorialStep(std::int32_t) override {}
+    void SendBufferedEvents() override {}
+
+    std::vector<std::string> events;
+    bool isOnMainThread = true;
+};
+
+TEST_F(WebSpacesServiceTest, EachFailedAttemptSendsAContentLoadErrorEventOnTheMainThread) {
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    AnalyticsCore::Analytics::RegisterProvider(analytics);
+    _server.AddFault(StatusRule(404));
+    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {})), LoadResult::ServerUnavailable);
+    _loop.Frame();  // the events queued by the last attempt
+    EXPECT_EQ(analytics->events, std::vector<std::string>(3, "contentloaderror:ProtocolError"));
+    EXPECT_TRUE(analytics->isOnMainThread);
+
+    // A lost connection is no content load error.
+    analytics->events.clear();
+    _server.ClearFaults();
+    _server.AddFault(Rule(ContentFault::Silence));
+    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {})), LoadResult::ConnectionLost);
+    _loop.Frame();
+    EXPECT_TRUE(analytics->events.empty());
+    AnalyticsCore::Analytics::Reset();
+}
 
 // ---- Progress and cancellation ----------------------------------------------------------------
 
