@@ -120,7 +120,9 @@ public:
 
     // `co_await tween.AwaitCompletion()` suspends the calling coroutine until the tween
     // completes or is killed (the awaiter's result says which). The coroutine is resumed on the
-    // main thread by the TweenManager right after a frame's tween step, never from inside it.
+    // main thread by the TweenManager right after the tween step in which that happened (after
+    // the next step for a kill made outside one), never from inside Kill or the step itself.
+    // Awaiting a tween that is already dead or complete does not suspend.
     TweenAwaiter AwaitCompletion() const;
 
     friend bool operator==(const Tween&, const Tween&) = default;

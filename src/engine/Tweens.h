@@ -24,10 +24,10 @@ using TweenWriter = void (*)(void* target, const TweenValue& value);
 
 // Makes tweens. Each shortcut animates one property of a node or component from its value at
 // the moment the tween starts (after its delay) to `endValue` over `duration` seconds, with the
-// default ease (OutQuad) unless SetEase says otherwise, and plays at once; the tween dies
-// silently with its target (no further writes, OnKill still called). Free-value tweens drive
-// anything through a getter and a setter; give them SetLink when what they drive can be
-// destroyed. Static, main thread only.
+// default ease (OutQuad) unless SetEase says otherwise. It plays from the next tween step on
+// (the same frame's, when made before PostUpdate) and dies silently with its target: no further
+// writes, OnKill still called. Free-value tweens drive anything through a getter and a setter;
+// give them SetLink when what they drive can be destroyed. Static, main thread only.
 class Tweens {
 public:
     // Local scale of a node (uniform, or per axis).
