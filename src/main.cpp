@@ -8,6 +8,8 @@
 #include "engine/SceneManager.h"
 #include "sample/SampleScene.h"
 #include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+#include "tasks/TimerQueue.h"
 
 #include <CLI/CLI.hpp>
 
@@ -116,5 +118,8 @@ int main(int argc, char** argv) {
     const int code = app.Run();
     orvia::SceneManager::Reset();
     orvia::AnalyticsHandler::Reset();
+    // Both wait on the application's clock, which goes with it.
+    orvia::TimerQueue::Shutdown();
+    orvia::ThreadPool::Shutdown();
     return code;
 }

@@ -1,5 +1,10 @@
 #include "support/TestApplication.h"
 
+#include "engine/Paths.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+#include "tasks/TimerQueue.h"
+
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -48,6 +53,8 @@ TestApplication::TestApplication(int width, int height) : TestApplication(Sized(
 TestApplication::TestApplication(ApplicationOptions options) {
     ResetEngineState();
     _app = std::make_unique<Application>(Prepared(std::move(options), _clock));
+    // As the game does at start: the main-thread queue, frame waits and DisposeToken work.
+    MainThreadHelper::Init(Paths::DataDir().string());
 }
 
 TestApplication::~TestApplication() {
@@ -62,6 +69,10 @@ TestApplication::~TestApplication() {
 void TestApplication::ResetEngineState() {
     TweenManager::Reset();
     SceneManager::Reset();
+    // The timer thread waits on this application's fake clock; workers may hold frames of the
+    // last test's coroutines.
+    TimerQueue::Shutdown();
+    ThreadPool::Shutdown();
     Time::SetClock(nullptr);
     Screen::SetSize(540, 960);
     Screen::SetSafeArea({0.0f, 0.0f, 540.0f, 960.0f});
