@@ -1,0 +1,282 @@
+#include "content/LevelContent.h"
+
+#include "content/Level.h"
+#include "content/LoadingPool.h"
+#include "content/Verbose.h"
+#include "tasks/MainThreadHelper.h"
+
+#include "content/BundleTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvia {
+namespace {
+
+using testing::ContentTestApp;
+using testing::DemoContent;
+
+ContentFaultRule Fault(const char* text) {
+    std::string error;
+    const auto rule = ContentFaultRule::Parse(text, error);
+    if (!rule) {
+        throw std::invalid_argument(error);
+    }
+    return *rule;
+}
+
+class LevelContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start());
+        app.emplace(&server);
+        Verbose::ResourceLoader().SetVerbose(true);
+    }
+    void TearDown() override {
+        Verbose::ResourceLoader().SetVerbose(false);
+        app.reset();
+        server.Stop();
+    }
+
+    static std::shared_ptr<LevelContent> ContentOf(const DemoLevelInfo& info) {
+        return std::make_shared<LevelContent>(info.Name, DemoContent::BundleRemotePath(info),
+                                              DataStorage::LevelContentPath(info.Name));
+    }
+
+    static std::shared_ptr<Level> LevelOf(const DemoLevelInfo& info) {
+        return std::make_shared<Level>(LevelConfig{info.Tags, info.PreviewPath, info.DataPath, 1},
+                                       *GameConfig::ParseDate("2026-01-01"));
+    }
+
+    static void Cache(const DemoLevelInfo& info) {
+        std::filesystem::copy_file(DemoContent::Get().BundleFile(info), DataStorage::LevelContentPath(info.Name));
+    }
+
+    std::vector<std::string> LoaderLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Messages()) {
+            if (line.starts_with("[ResourceLoader]")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    std::size_t BundleRequests() const { return server.RequestCount("Android/*"); }
+
+    const DemoLevelInfo& plain = DemoContent::Get().FirstOf(BundleLevelKind::Plain);
+    const DemoLevelInfo& vanishing = DemoContent::Get().FirstOf(BundleLevelKind::Vanishing);
+    LogCapture log;
+    ContentServer server{DemoContent::Get().Server()};
+    std::optional<ContentTestApp> app;
+};
+
+TEST_F(LevelContentTest, DownloadsOpensReleasesAndReopensTheCachedBundle) {
+    const auto content = ContentOf(vanishing);
+    std::vector<float> progress;
+    bool offMainThread = false;
+    content->LoadingProgressChanged().Subscribe([&](float value) {
+        progress.push_back(value);
+        offMainThread = offMainThread || !MainThreadHelper::IsMainThread();
+    });
+
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+    EXPECT_EQ(BundleRequests(), 1u);
+    ASSERT_TRUE(content->IsLoaded());
+    EXPECT_EQ(static_cast<int>(content->Data()->Items().size()), vanishing.ItemCount);
+    EXPECT_EQ(content->Data()->Kind(), BundleLevelKind::Vanishing);
+    EXPECT_TRUE(content->IsCached());
+    EXPECT_EQ(content->LoadingProcess(), nullptr);
+    EXPECT_EQ(LoaderLines(), std::vector<std::string>{"[ResourceLoader] Load level " + vanishing.Name + " complete"});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FALSE(offMainThread);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+
+    std::weak_ptr<Texture> picture = content->Data()->Background()->GetTexture();
+    content->Unload();
+    EXPECT_FALSE(content->IsLoaded());
+    EXPECT_EQ(content->Data(), nullptr);
+    EXPECT_TRUE(picture.expired()) << "the textures go with the level data";
+    EXPECT_TRUE(content->IsCached());
+    content->Unload();  // nothing loaded: nothing happens
+
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+    EXPECT_EQ(BundleRequests(), 1u) << "the cached bundle is opened again, not downloaded";
+    EXPECT_TRUE(content->IsLoaded());
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::ContentIssue) << "already loaded";
+
+    content->Delete();
+    EXPECT_FALSE(content->IsCached());
+    EXPECT_TRUE(content->IsLoaded()) << "deleting the file leaves what is loaded";
+}
+
+TEST_F(LevelContentTest, ACachedBundleIsUsedWithoutARequest) {
+    Cache(plain);
+    const auto content = ContentOf(plain);
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(LoaderLines(), std::vector<std::string>{"[ResourceLoader] Load level " + plain.Name + " complete"});
+}
+
+TEST_F(LevelContentTest, ServerFailuresAreTheResultAndLeaveNoFile) {
+    struct Case {
+        const char* name;
+        std::function<void(ContentServer&)> fault;
+        LoadResult expected;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"missing on the server", [](ContentServer& s) { s.AddFault(Fault("404@Android/*")); },
+         LoadResult::ServerUnavailable, 3},
+        {"server error", [](ContentServer& s) { s.AddFault(Fault("500@Android/*")); },
+         LoadResult::ServerUnavailable, 3},
+        {"connection refused", [](ContentServer& s) { s.SetRefusing(true); }, LoadResult::ConnectionLost, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        server.ClearFaults();
+        server.SetRefusing(false);
+        const std::size_t before = BundleRequests();
+        c.fault(server);
+        const auto content = ContentOf(plain);
+        EXPECT_EQ(app->Await(content->Load()), c.expected);
+        EXPECT_EQ(BundleRequests() - before, c.requests);
+        EXPECT_FALSE(content->IsLoaded());
+        EXPECT_FALSE(content->IsCached());
+        EXPECT_EQ(LoaderLines(), std::vector<std::string>{"[ResourceLoader] Loading level " + plain.Name +
+                                                           " fail. Reason: " + std::string(LoadResultName(c.expected)) +
+                                                           ", Step: Transfer from remote"});
+    }
+    server.SetRefusing(false);
+}
+
+TEST_F(LevelContentTest, ACachedBundleThatCannotBeUsedIsAContentIssueAndLeavesNothingLoaded) {
+    BundleDocument outside = testing::OneItemDocument(64, 64);
+    outside.Items[0].SpriteLevel = testing::SpriteOf("atlas0.png", 0, 16, 32, 32);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+        const char* step;
+        bool keepsFile;
+    };
+    const std::vector<Case> cases = {
+        {"not an archive", [](const std::filesystem::path& p) { testing::WriteText(p, "this is not a zip file"); },
+         "Read bundle", false},
+        {"empty file", [](const std::filesystem::path& p) { testing::WriteText(p, ""); }, "Read bundle", false},
+        {"no Bundle.asset",
+         [](const std::filesystem::path& p) {
+             testing::WriteBundle(p, std::nullopt, {testing::JpgEntry("background.jpg", 64, 64)});
+         },
+         "Parse bundle", true},
+        {"sprite outside its image",
+         [&outside](const std::filesystem::path& p) {
+             testing::WriteBundle(p, outside.Serialize(),
+                                  {testing::JpgEntry("background.jpg", 64, 64), testing::PngEntry("atlas0.png", 64, 32)});
+         },
+         "Parse bundle", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        const auto content = ContentOf(plain);
+        c.write(content->LocalPath());
+        EXPECT_EQ(app->Await(content->Load()), LoadResult::ContentIssue);
+        EXPECT_FALSE(content->IsLoaded());
+        EXPECT_EQ(content->Data(), nullptr);
+        EXPECT_EQ(content->IsCached(), c.keepsFile);
+        EXPECT_EQ(LoaderLines(), std::vector<std::string>{"[ResourceLoader] Loading level " + plain.Name +
+                                                           " fail. Reason: ContentIssue, Step: " + c.step});
+        const std::size_t before = BundleRequests();
+        if (!c.keepsFile) {
+            // The next attempt downloads the bundle again.
+            EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+            EXPECT_EQ(BundleRequests(), before + 1);
+            content->Unload();
+        }
+        content->Delete();
+    }
+}
+
+TEST_F(LevelContentTest, QuietWhileTheLoggerIsOff) {
+    Verbose::ResourceLoader().SetVerbose(false);
+    Cache(plain);
+    EXPECT_EQ(app->Await(ContentOf(plain)->Load()), LoadResult::Success);
+    testing::WriteText(DataStorage::LevelContentPath(vanishing.Name), "broken");
+    EXPECT_EQ(app->Await(ContentOf(vanishing)->Load()), LoadResult::ContentIssue);
+    EXPECT_TRUE(LoaderLines().empty());
+}
+
+TEST_F(LevelContentTest, UnloadDuringALoadEndsItAsCanceledAndALaterLoadWorks) {
+    Cache(plain);
+    const auto content = ContentOf(plain);
+    const Task<LoadResult> first = content->Load();
+    EXPECT_TRUE(content->IsLoading());
+    const Task<LoadResult> joined = content->Load();
+    content->Unload();
+    const Task<LoadResult> fresh = content->Load();
+    EXPECT_EQ(app->Await(first), LoadResult::Canceled);
+    EXPECT_EQ(app->Await(joined), LoadResult::Canceled);
+    EXPECT_EQ(app->Await(fresh), LoadResult::Success);
+    EXPECT_TRUE(content->IsLoaded());
+}
+
+TEST_F(LevelContentTest, LoadResourcesReportsProgressAndStartsTheLevel) {
+    const auto level = LevelOf(plain);
+    int inited = 0;
+    level->Progress().Inited().Subscribe([&] { ++inited; });
+    std::vector<float> reports;
+    EXPECT_EQ(app->Await(level->LoadResources([&](float value) { reports.push_back(value); })), LoadResult::Success);
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_FLOAT_EQ(reports.front(), 0.0f);
+    EXPECT_FLOAT_EQ(reports.back(), 1.0f);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), 0.95f), reports.end());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    for (float value : reports) {
+        EXPECT_LE(value, 1.0f);
+    }
+    EXPECT_TRUE(level->Progress().IsInited());
+    EXPECT_EQ(level->Progress().TotalCount(), plain.ItemCount);
+    EXPECT_EQ(level->Progress().FoundedCount(), 0);
+    EXPECT_EQ(inited, 1);
+    EXPECT_TRUE(level->Resources().IsLoaded());
+
+    reports.clear();
+    EXPECT_EQ(app->Await(level->LoadResources([&](float value) { reports.push_back(value); })), LoadResult::Success);
+    EXPECT_EQ(reports, std::vector<float>{1.0f}) << "an already loaded level reports 1 alone";
+}
+
+TEST_F(LevelContentTest, AFinishedLevelDeletesItsBundleButKeepsWhatIsLoaded) {
+    const auto level = LevelOf(plain);
+    ASSERT_EQ(app->Await(level->LoadResources(nullptr)), LoadResult::Success);
+    for (const std::string& id : level->Resources().Data()->ItemIds()) {
+        level->Progress().SetItem(id, true);
+    }
+    level->ClearLoadedResources();
+    EXPECT_FALSE(std::filesystem::exists(level->ContentLocalPath()));
+    EXPECT_TRUE(level->Resources().IsLoaded());
+}
+
+TEST_F(LevelContentTest, AFailedLoadResourcesEndsTheBarAndLeavesTheLevelUnstarted) {
+    server.AddFault(Fault("404@Android/*"));
+    const auto level = LevelOf(plain);
+    std::vector<float> reports;
+    EXPECT_EQ(app->Await(level->LoadResources([&](float value) { reports.push_back(value); })),
+              LoadResult::ServerUnavailable);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FLOAT_EQ(reports.back(), 1.0f);
+    EXPECT_EQ(std::find(reports.begin(), reports.end(), 0.95f), reports.end());
+    EXPECT_FALSE(level->Progress().IsInited());
+    EXPECT_TRUE(LoadingPool::IsEmpty());
+}
+
+}  // namespace
+}  // namespace orvia
