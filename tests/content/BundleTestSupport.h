@@ -157,10 +157,18 @@ public:
         return true;
     }
 
-    // Pumps until the task has finished and gives its result.
+    // Pumps until the task has finished; false if it did not within the guard.
+    template <typename T>
+    bool Finish(const Task<T>& task) {
+        const bool finished = Pump([&task] { return task.IsCompleted(); });
+        EXPECT_TRUE(finished) << "the task did not finish";
+        return finished;
+    }
+
+    // Pumps until the task has finished and gives a copy of its result.
     template <typename T>
     T Await(const Task<T>& task) {
-        EXPECT_TRUE(Pump([&task] { return task.IsCompleted(); })) << "the task did not finish";
+        Finish(task);
         return task.Result();
     }
 
