@@ -1,5 +1,8 @@
 #include "engine/EventSystem.h"
 
+#include "engine/Canvas.h"
+#include "engine/Renderer.h"
+
 #include "engine/Camera.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
@@ -57,8 +60,10 @@ EventSystemState& State() {
 // --- Raycasting -------------------------------------------------------------------------
 
 // Visits raycast targets under `world` from the top down; `visit` returns true to stop.
+// With `skipCanvases`, subtrees that carry their own canvas are left out: they are layers of
+// their own, walked in their drawing order.
 template <typename Visit>
-bool Walk(const Node& node, Vec2 world, Visit& visit) {
+bool Walk(const Node& node, Vec2 world, Visit& visit, bool skipCanvases) {
     if (!node.ActiveInHierarchy()) {
         return false;
     }
@@ -67,8 +72,11 @@ bool Walk(const Node& node, Vec2 world, Visit& visit) {
         if (!component->Enabled()) {
             continue;
         }
-        // Both gates are final classes: an exact type check is enough and far cheaper than a cast.
+        // The gates are final classes: an exact type check is enough and far cheaper than a cast.
         const std::type_info& type = typeid(*component);
+        if (skipCanvases && type == typeid(Canvas)) {
+            return false;
+        }
         if (type == typeid(CanvasGroup)) {
             if (!static_cast<const CanvasGroup&>(*component).BlocksRaycasts()) {
                 return false;
@@ -81,7 +89,7 @@ bool Walk(const Node& node, Vec2 world, Visit& visit) {
     }
     const auto& children = node.Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (Walk(**it, world, visit)) {
+        if (Walk(**it, world, visit, skipCanvases)) {
             return true;
         }
     }
@@ -107,11 +115,16 @@ void WalkScene(Vec2 screenPoint, Visit& visit) {
         return;
     }
     const Vec2 world = camera->ScreenToWorld(screenPoint);
-    // Whatever survives scene loads (popups, blockers, the loading indicator) draws above the scene.
-    if (Walk(*SceneManager::PersistentRoot(), world, visit)) {
-        return;
+    // The layers as the renderer draws them (canvases by sorting order, the world among them),
+    // walked from the top so that what is drawn on top is hit first. The list is kept between
+    // calls so that a tap allocates nothing once warmed up.
+    static std::vector<Renderer::DrawLayer> layers;
+    Renderer::CollectLayers(layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (Walk(*it->root, world, visit, it->isWorld)) {
+            return;
+        }
     }
-    Walk(*SceneManager::SceneRoot(), world, visit);
 }
 
 RaycastResult MakeResult(Graphic& graphic, Vec2 screenPoint) {
