@@ -4,9 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <mutex>
+
+// jpeglib.h wants FILE and size_t declared before it.
+#include <jpeglib.h>
 
 namespace orvia {
 
@@ -17,8 +22,105 @@ void EnsureCodecs() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
 }
 
-// RGB24 (what the JPEG decoder gives) to ARGB8888 in one pass. SDL's generic blitter takes
-// about as long as the decode itself for a big picture; this loop is a fraction of it.
+// The largest picture side we decode; bundle sprites are at most 65535 px and pictures far less.
+constexpr int MaxImageSide = 16384;
+
+bool IsJpeg(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+struct JpegErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+    errors->manager.format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void IgnoreJpegMessage(j_common_ptr, int) {}
+
+// A JPEG straight into an ARGB8888 surface through libjpeg-turbo (the library SDL_image decodes
+// JPEGs with): its colour converter writes the four-byte layout itself, so the picture needs no
+// second pass and no second buffer. SDL_image would give RGB24, and widening 4 million pixels
+// afterwards costs a third of the decode. Nothing when the file is not a JPEG this path takes
+// (a CMYK one, say): the caller then goes through SDL_image. Plain C inside: libjpeg reports
+// errors by longjmp, which must not cross anything with a destructor.
+SDL_Surface* DecodeJpegArgb(const std::uint8_t* data, std::size_t size, std::string& error) {
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = IgnoreJpegMessage;
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(errors.jump) != 0) {
+        error = errors.message;
+        jpeg_destroy_decompress(&info);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width == 0 || info.output_height == 0 || info.output_width > MaxImageSide ||
+        info.output_height > MaxImageSide) {
+        error = "the picture's size " + std::to_string(info.output_width) + "x" + std::to_string(info.output_height) +
+                " is out of range";
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
+                                             static_cast<int>(info.output_height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = SDL_GetError();
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[8];
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(8, info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = pixels + static_cast<std::ptrdiff_t>(first + i) * surface->pitch;
+        }
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return surface;
+}
+
+// RGBA32 (what SDL_image gives for a PNG with alpha) to ARGB8888: red and blue change places.
+SurfacePtr SwapRedBlue(const SDL_Surface& source) {
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, source.w, source.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!target) {
+        return nullptr;
+    }
+    for (int y = 0; y < source.h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source.pixels) +
+                                                                static_cast<std::ptrdiff_t>(y) * source.pitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * target->pitch);
+        for (int x = 0; x < source.w; ++x) {
+            const std::uint32_t p = in[x];
+            out[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        }
+    }
+    return target;
+}
+
+// RGB24 (SDL_image's JPEGs, when the path above does not take one) to ARGB8888 in one pass,
+// much faster than SDL's generic blitter.
 SurfacePtr ExpandRgb24(const SDL_Surface& source) {
     SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, source.w, source.h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!target) {
@@ -84,6 +186,16 @@ SurfacePtr DecodedBundle::DecodeImage(const BundleArchive& archive, std::string_
         error = std::string(name) + ": too large to decode";
         return nullptr;
     }
+    if (IsJpeg(bytes)) {
+        std::string problem;
+        if (SurfacePtr picture{DecodeJpegArgb(bytes.data(), bytes.size(), problem)}) {
+            return picture;
+        }
+        if (!problem.empty()) {
+            error = std::string(name) + ": not a JPEG that can be decoded (" + problem + ")";
+            return nullptr;
+        }
+    }
     EnsureCodecs();
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);
@@ -98,9 +210,14 @@ SurfacePtr DecodedBundle::DecodeImage(const BundleArchive& archive, std::string_
     if (decoded->format->format == SDL_PIXELFORMAT_ARGB8888) {
         return decoded;
     }
-    SurfacePtr converted = decoded->format->format == SDL_PIXELFORMAT_RGB24
-                               ? ExpandRgb24(*decoded)
-                               : SurfacePtr(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr converted;
+    if (decoded->format->format == SDL_PIXELFORMAT_RGB24) {
+        converted = ExpandRgb24(*decoded);
+    } else if (decoded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(decoded.get())) {
+        converted = SwapRedBlue(*decoded);
+    } else {
+        converted.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!converted) {
         error = std::string(name) + ": can't convert the decoded image (" + SDL_GetError() + ")";
     }
