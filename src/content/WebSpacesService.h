@@ -36,6 +36,8 @@ namespace orvia {
 // when complete, so memory stays flat for large bundles; any cached file at the target is deleted
 // before each attempt, so a failed or cancelled download leaves no file there. Targets must lie
 // inside the data folder.
+// FIXME: a process killed mid-download leaves its "<target>.<n>.part" beside the target; nothing
+// sweeps those yet (the names are unique so that two downloads to one target cannot mix).
 //
 // RemoteLoadManager holds the one instance the game uses; tests make their own with short
 // timeouts. The service holds no per-download state: any thread may start downloads, several
