@@ -94,7 +94,8 @@ public:
     // which makes the level started. `progressChanged` (may be empty) gets 0..1 on the main
     // thread: the download fills 0..0.9, then 0.95 once the content is there, and always a final
     // 1, also on failure. An already loaded level reports 1 alone and succeeds. Failures are only
-    // results: Canceled, ConnectionLost, ServerUnavailable or ContentIssue.
+    // results: Canceled, ConnectionLost, ServerUnavailable or ContentIssue. The level must be
+    // held by a std::shared_ptr: the load keeps it alive until it ends.
     Task<LoadResult> LoadResources(std::function<void(float)> progressChanged);
 
     // Lets the content loading reach the concrete progress (Init needs the loaded items).
