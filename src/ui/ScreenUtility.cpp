@@ -1,0 +1,73 @@
+#include "ui/ScreenUtility.h"
+
+#include "engine/FrameEvents.h"
+#include "engine/Screen.h"
+
+namespace orvia {
+
+namespace {
+
+SubscriptionId& FrameSubscription() {
+    static SubscriptionId id = 0;
+    return id;
+}
+
+}  // namespace
+
+Vec2 ScreenUtility::_resolution{0.0f, 0.0f};
+Rect ScreenUtility::_safeArea{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+
+void ScreenUtility::Init() {
+    _resolution = Vec2(0.0f);
+    _safeArea = Rect{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    SubscriptionId& id = FrameSubscription();
+    if (id == 0) {
+        // LateFrame is the last hook before canvases are fitted, the layout pass runs and the
+        // frame is drawn.
+        id = FrameEvents::LateFrame().Subscribe([] { CheckResolution(); });
+    }
+}
+
+void ScreenUtility::Shutdown() {
+    SubscriptionId& id = FrameSubscription();
+    FrameEvents::LateFrame().Unsubscribe(id);
+    id = 0;
+    _resolution = Vec2(0.0f);
+    _safeArea = Rect{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+Vec2 ScreenUtility::Resolution() { return Screen::Size(); }
+
+Rect ScreenUtility::SafeArea() { return _safeArea; }
+
+Rect ScreenUtility::GetSafeArea() { return Screen::SafeArea(); }
+
+Corners ScreenUtility::SafeAreaCorners() {
+    const Vec2 screen = Resolution();
+    const Rect safe = _safeArea;
+    Corners corners;
+    if (screen.x <= 0.0f || screen.y <= 0.0f) {
+        return corners;
+    }
+    corners.BottomLeft = Vec3(safe.x / screen.x, safe.y / screen.y, 0.0f);
+    corners.UpperRight = Vec3(1.0f - (screen.x - safe.width - safe.x) / screen.x,
+                              1.0f - (screen.y - safe.height - safe.y) / screen.y, 0.0f);
+    return corners;
+}
+
+Event<Vec2>& ScreenUtility::ResolutionChanged() {
+    static Event<Vec2> event;
+    return event;
+}
+
+void ScreenUtility::CheckResolution() {
+    const Vec2 screen = Resolution();
+    if (screen == _resolution) {
+        return;
+    }
+    _resolution = screen;
+    _safeArea = GetSafeArea();
+    ResolutionChanged().Invoke(screen);
+}
+
+}  // namespace orvia

@@ -1,0 +1,47 @@
+#include "ui/ToggleItem.h"
+
+#include "localization/Texts.h"
+
+namespace orvia {
+
+ToggleItem::~ToggleItem() { Unsubscribe(); }
+
+bool ToggleItem::IsOn() const {
+    const UIToggle* toggle = _toggle.Get();
+    return toggle && toggle->IsOn();
+}
+
+void ToggleItem::SetIsOn(bool isOn) {
+    SetValue(isOn);
+    Changed.Invoke(isOn);
+}
+
+void ToggleItem::SetValue(bool value) {
+    // A change of the toggle comes back through its Changed to SetIsOn, which raises ours.
+    if (UIToggle* toggle = _toggle.Get()) {
+        toggle->SetIsOn(value);
+    }
+    if (Text* label = _label.Get()) {
+        using Localization::Texts;
+        label->SetText(Texts::Get(_localizationKey) + " " + (value ? Texts::Message_On() : Texts::Message_Off()));
+    }
+}
+
+void ToggleItem::SetToggle(UIToggle* toggle) {
+    Unsubscribe();
+    _toggle = Handle<UIToggle>(toggle);
+    if (toggle) {
+        _toggleChanged = toggle->Changed.Subscribe([this](bool isOn) { SetIsOn(isOn); });
+    }
+}
+
+void ToggleItem::OnDestroy() { Unsubscribe(); }
+
+void ToggleItem::Unsubscribe() {
+    if (UIToggle* toggle = _toggle.Get()) {
+        toggle->Changed.Unsubscribe(_toggleChanged);
+    }
+    _toggleChanged = 0;
+}
+
+}  // namespace orvia
