@@ -10,6 +10,8 @@
 
 #include "support/LogCapture.h"
 
+#include "support/TweenTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,38 +30,11 @@ private:
     float _fill = 1.0f;
 };
 
-// Steps whole frames as the application does (see TweenTest).
-class TweenSequenceTest : public ::testing::Test {
+class TweenSequenceTest : public test::TweenTestFixture {
 protected:
-    static constexpr std::chrono::nanoseconds FrameSpan{16'666'667};  // 60 Hz
-
-    void SetUp() override {
-        Time::SetClock(&clock);
-        TweenManager::Install();
-        TweenManager::Reset();
-    }
-    void TearDown() override {
-        TweenManager::Reset();
-        SceneManager::Reset();
-        Time::SetClock(nullptr);
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(FrameSpan);
-            Time::BeginFrame();
-            FrameEvents::PostUpdate().Invoke();
-            Node::FlushDestroyed();
-        }
-    }
-
-    Node* Root() { return SceneManager::SceneRoot(); }
     std::function<void()> Noting(std::string entry) {
         return [this, entry] { journal.push_back(entry); };
     }
-
-    FakeClock clock;
-    std::vector<std::string> journal;
 };
 
 TEST_F(TweenSequenceTest, AppendIntervalJoinAndCallbacksFollowTheTimeline) {

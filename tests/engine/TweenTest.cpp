@@ -12,6 +12,8 @@
 
 #include "support/LogCapture.h"
 
+#include "support/TweenTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,36 +60,10 @@ struct OwnedCoroutine {
 
 // Steps whole frames the way the application does: clock, frame start, the tween hook, then
 // the end-of-frame destruction of nodes.
-class TweenTest : public ::testing::Test {
+class TweenTest : public test::TweenTestFixture {
 protected:
-    static constexpr std::chrono::nanoseconds FrameSpan{16'666'667};  // 60 Hz
-
-    void SetUp() override {
-        Time::SetClock(&clock);
-        TweenManager::Install();
-        TweenManager::Reset();
-    }
-    void TearDown() override {
-        TweenManager::Reset();
-        SceneManager::Reset();
-        Time::SetClock(nullptr);
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(FrameSpan);
-            Time::BeginFrame();
-            FrameEvents::PostUpdate().Invoke();
-            Node::FlushDestroyed();
-        }
-    }
-
-    Node* Root() { return SceneManager::SceneRoot(); }
     void Note(std::string entry) { journal.push_back(std::move(entry)); }
 
-    FakeClock clock;
-    // Lives as long as the fixture, so that callbacks still pending at TearDown may write to it.
-    std::vector<std::string> journal;
     int completes = 0;
     int kills = 0;
 };
