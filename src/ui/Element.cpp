@@ -1,0 +1,14 @@
+#include "ui/Element.h"
+
+#include "engine/Node.h"
+
+namespace orvia {
+
+Node* Element::Transform() {
+    if (!_transform) {
+        _transform = GetNode();
+    }
+    return _transform.Get();
+}
+
+}  // namespace orvia

@@ -1,0 +1,67 @@
+#include "ui/Popup.h"
+
+#include "engine/Ease.h"
+#include "engine/Node.h"
+#include "engine/Tweens.h"
+#include "tasks/Awaitables.h"
+#include "ui/PopupAnimation.h"
+#include "ui/PopupManager.h"
+#include "ui/UIButton.h"
+
+namespace orvia {
+
+void Popup::Create() {
+    if (UIButton* button = _buttonClose.Get(); button && _closeSubscription == 0) {
+        Handle<Popup> self(this);
+        _closeSubscription = button->Click.Subscribe([self] {
+            if (Popup* popup = self.Get()) {
+                popup->Close();
+            }
+        });
+    }
+    View::Create();
+}
+
+void Popup::Close() { PopupManager::Close(this); }
+
+Task<> Popup::WaitForOpen() { return WaitForCancellation(OpenCompleteToken()); }
+
+Task<> Popup::WaitForClose() { return WaitForCancellation(CloseCompleteToken()); }
+
+Task<> Popup::WaitForCancellation(std::stop_token token) {
+    // Looked at once per frame update, so the wait ends in the frame after the step happened.
+    co_await WaitUntil([token] { return token.stop_requested(); });
+}
+
+Task<> Popup::OnPlayOpenAnimation() {
+    if (auto* animation = GetNode()->GetComponent<PopupAnimation>()) {
+        return animation->PlayOpen();
+    }
+    return PlayStandardOpen(Transform());
+}
+
+Task<> Popup::OnPlayCloseAnimation() {
+    if (auto* animation = GetNode()->GetComponent<PopupAnimation>()) {
+        return animation->PlayClose();
+    }
+    return PlayStandardClose(Transform());
+}
+
+Task<> Popup::PlayStandardOpen(Node* node) {
+    if (!node) {
+        co_return;
+    }
+    node->SetLocalScale(0.0f);
+    Tween grow = Tweens::Scale(node, 1.0f, AnimationDuration).SetEase(Ease::OutBack);
+    co_await grow.AwaitCompletion();
+}
+
+Task<> Popup::PlayStandardClose(Node* node) {
+    if (!node) {
+        co_return;
+    }
+    Tween shrink = Tweens::Scale(node, 0.0f, AnimationDuration).SetEase(Ease::InBack);
+    co_await shrink.AwaitCompletion();
+}
+
+}  // namespace orvia
