@@ -1,10 +1,9 @@
 #include "content/Category.h"
 
 #include "content/Level.h"
-#include "engine/Log.h"
+#include "tasks/TasksUtils.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace orvia {
 
@@ -63,16 +62,14 @@ std::string Category::Localized(std::string_view prefix) const {
     return _id;
 }
 
-void Category::Preload(int count) {
-    for (const auto& level : _levels) {
-        try {
-            level->Init();
-        } catch (const std::exception& error) {
-            Log::Exception(error);
-            return;
-        }
+void Category::Preload(int count) { TasksUtils::AvoidUnobserved(InitLevels(_levels, count)); }
+
+Task<> Category::InitLevels(std::vector<std::shared_ptr<Level>> levels, int count) {
+    for (const auto& level : levels) {
+        Task<> init = level->Init();
+        co_await init;
         if (--count <= 0) {
-            return;
+            co_return;
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/Task.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,9 +37,9 @@ public:
     std::string Name() const;
     std::string Description() const;
 
-    // Initialises the first levels in order, one after another, until `count` of them have been
-    // (at least one). A failing level ends the walk and is logged.
-    // FIXME: fire-and-forget over awaited Level inits once tasks exist.
+    // Starts initialising the first levels in order, one after another (each Level::Init awaited
+    // before the next starts), until `count` of them have been (at least one), and returns at
+    // once. A failing level ends the walk; the failure goes to the log.
     void Preload(int count);
 
     // The localization table installs its lookup here, keeping the catalogue free of it.
@@ -48,6 +50,8 @@ public:
     static int CompareNames(std::string_view a, std::string_view b);
 
 private:
+    // The levels are passed in, so the walk keeps them even if the catalogue is rebuilt meanwhile.
+    static Task<> InitLevels(std::vector<std::shared_ptr<Level>> levels, int count);
     std::string Localized(std::string_view prefix) const;
 
     std::string _id;

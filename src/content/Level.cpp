@@ -62,14 +62,17 @@ bool Level::CheckConfig(const LevelConfig& config, std::string& reason) {
     return true;
 }
 
-void Level::Init() {
-    _progress.Load();
-    if (_progress.ContentVersion() != _contentVersion) {
-        DeleteCachedContent();
-        _progress.UpdateVersion(_contentVersion);
+Task<> Level::Init() {
+    // The catalogue may be rebuilt while the read runs; this level stays valid until it ends.
+    const std::shared_ptr<Level> self = shared_from_this();
+    Task<> loading = self->_progress.Load();
+    co_await loading;
+    if (self->_progress.ContentVersion() != self->_contentVersion) {
+        self->DeleteCachedContent();
+        self->_progress.UpdateVersion(self->_contentVersion);
     }
-    ClearLoadedResources();
-    _inited.Invoke();
+    self->ClearLoadedResources();
+    self->_inited.Invoke();
 }
 
 void Level::ClearLoadedResources() {

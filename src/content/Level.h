@@ -29,7 +29,8 @@ namespace orvia {
 // preview and the content are made on first use: a catalogue holds thousands of levels and shows
 // the pictures of a few.
 //
-// Main thread only. Nothing is read from disk until Init.
+// Main thread only (its file reads and writes go to the save manager's workers). Nothing is read
+// from disk until Init.
 class Level : public std::enable_shared_from_this<Level> {
 public:
     // The folder of the content server below which the level bundles lie.
@@ -66,14 +67,14 @@ public:
     ILevelProgress& Progress() { return _progress; }
     const ILevelProgress& Progress() const { return _progress; }
 
-    // Loads the saved progress and reconciles the cached content with it: a content version that
-    // changed since the progress was saved discards the cached bundle and records the new
-    // version (found items are kept), and a completed level drops its bundle. Safe to call again;
-    // the level lists do each time a button shows the level. Throws what LevelProgress::Load
-    // throws for a damaged progress file, before anything else happens.
-    // FIXME: stays synchronous while LevelProgress::Load is: it becomes a task together with it
-    // (awaiting the read on the save manager's worker).
-    void Init();
+    // Loads the saved progress (read on a worker) and reconciles the cached content with it: a
+    // content version that changed since the progress was saved discards the cached bundle and
+    // records the new version (found items are kept), and a completed level drops its bundle;
+    // then raises Inited on the main thread. Safe to call again; the level lists do each time a
+    // button shows the level. Fails with what LevelProgress::Load fails with for a damaged
+    // progress file, before anything else happens. The level must be held by a std::shared_ptr:
+    // it keeps itself alive until the task ends.
+    Task<> Init();
 
     // Deletes the cached bundle when every item is found.
     void ClearLoadedResources();

@@ -1,49 +1,20 @@
 #include "save/LevelProgress.h"
 
-#include "engine/FileUtil.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "save/SaveManager.h"
+#include "tasks/TasksUtils.h"
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 #include <system_error>
 
 namespace orvia {
 
 namespace {
 
-// FIXME: the save manager's worker thread takes over both file functions (with its per-path
-// lock) once it exists; until then progress files are read and written synchronously here.
-
-// Reads the whole file, refusing anything larger than a record can be. Returns false with the
-// reason in `error`.
-bool ReadRecordFile(const std::filesystem::path& path, std::string& bytes, std::string& error) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(path, code);
-    if (code) {
-        error = code.message();
-        return false;
-    }
-    if (size > LevelProgressData::MaxRecordBytes) {
-        error = "file of " + std::to_string(size) + " bytes is too large for a progress record";
-        return false;
-    }
-    auto read = FileUtil::ReadFile(path);
-    if (!read) {
-        error = "the file can't be read";
-        return false;
-    }
-    bytes = std::move(*read);
-    return true;
-}
-
-// Replaces the file in one step (a crash leaves the old record or the new one, never half).
-bool WriteRecordFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    return FileUtil::WriteFileAtomic(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
+// When the level was started, for records written before the start date was kept in them: the
+// file's own time is the best there is.
 IClock::WallTime LastWriteTime(const std::filesystem::path& path) {
     std::error_code code;
     const auto written = std::filesystem::last_write_time(path, code);
@@ -59,6 +30,9 @@ IClock::WallTime LastWriteTime(const std::filesystem::path& path) {
 LevelProgress::LevelProgress(std::string savePath) : _path(std::move(savePath)) {}
 
 bool LevelProgress::IsInited() const {
+    if (_isCreated) {
+        return true;
+    }
     std::error_code code;
     return std::filesystem::exists(Path(), code);
 }
@@ -115,22 +89,16 @@ std::string LevelProgress::GetFirstNotFoundedItem() const {
 
 std::int32_t LevelProgress::ContentVersion() const { return _data ? _data->ContentVersion : 0; }
 
-void LevelProgress::Load() {
-    if (!IsInited()) {
-        return;
-    }
-    std::string bytes;
-    std::string error;
-    const auto path = Path();
-    if (!ReadRecordFile(path, bytes, error)) {
-        throw std::runtime_error("Progress file " + _path + " can't be read: " + error);
-    }
-    auto data = LevelProgressData::FromRecord(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+Task<> LevelProgress::Load() {
+    // A damaged file fails the load and stays where it is: setting it aside would make the
+    // level look never started, and the next save would write over what the player had found.
+    Task<std::optional<LevelProgressData>> reading =
+        SaveManager::ReadAsync<LevelProgressData>(Path(), SaveManager::CorruptRecord::Fail);
+    std::optional<LevelProgressData> data = co_await reading;
     if (!data) {
-        throw std::runtime_error("Progress file " + _path + " is damaged: " + error);
+        co_return;
     }
-    _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(path);
+    _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(Path());
     _data = std::move(data);
     _changed.Invoke();
 }
@@ -139,6 +107,7 @@ void LevelProgress::Init(const std::vector<std::string>& itemIds, std::int32_t c
     _dateStarted = Time::Clock().WallNow();
     _data.emplace(itemIds, contentVersion);
     _data->DateStarted = _dateStarted;
+    _isCreated = true;
     Save();
     _inited.Invoke();
 }
@@ -165,11 +134,8 @@ void LevelProgress::Save() {
     if (!_data) {
         return;
     }
-    if (!WriteRecordFile(Path(), _data->ToRecord())) {
-        // The file utility has logged why; the in-memory progress stays right for the rest of
-        // the run and the next change tries again.
-        Log::Error("[LevelProgress] Can't save {}", _path);
-    }
+    // The record is copied into the save here; a failure reaches the log through the task.
+    TasksUtils::AvoidUnobserved(SaveManager::SaveAsync(Path(), *_data));
 }
 
 }  // namespace orvia

@@ -2,6 +2,7 @@
 
 #include "save/ILevelProgress.h"
 #include "save/LevelProgressData.h"
+#include "tasks/Task.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,7 +14,12 @@ namespace orvia {
 // One level's memory of which items the player has found. Created empty with its Level (which
 // owns it), filled from the level's progress file when the level is initialised, created for
 // real the first time the level's content loads, and written back on every change. Main thread
-// only.
+// only; the file itself is read and written on the save manager's workers.
+//
+// Every change queues a save of the record as it is at that moment (SaveManager copies it), so
+// a find reaches the disk right away without the frame waiting for it, and the saves of one file
+// land in the order they were made. A save that fails is only logged: the in-memory progress
+// stays right for the rest of the run and the next change writes it again.
 //
 // The file's existence is meaningful by itself (the level counts as started), so nothing here
 // ever deletes it, and a file that cannot be read is left untouched for someone to look at.
@@ -29,6 +35,8 @@ public:
     Event<>& Changed() override { return _changed; }
     Event<>& Resetted() override { return _resetted; }
 
+    // The progress file exists, or this progress created the record and its first save is on
+    // its way (the file follows as soon as the worker has written it).
     bool IsInited() const override;
     bool IsComplete() const override;
     std::int32_t FoundedCount() const override;
@@ -43,11 +51,12 @@ public:
     std::int32_t ContentVersion() const;
     bool HasData() const { return _data.has_value(); }
 
-    // Reads the progress file when it exists and raises Changed; does nothing when it does not.
-    // Throws std::runtime_error naming the file and the fault when the file cannot be read or
-    // decoded; the data held and DateStarted then stay as they were and Changed is not raised.
-    // FIXME: becomes a task whose read runs on the save manager's worker once tasks exist.
-    void Load();
+    // Reads the progress file on a worker and, back on the main thread, replaces the data with
+    // it and raises Changed; does nothing when there is no file. Fails with SaveFileError (a
+    // std::runtime_error) naming the file and the fault when the file cannot be read or decoded;
+    // the data held and DateStarted then stay as they were and Changed is not raised. The
+    // progress must outlive the task (its Level keeps itself alive while it waits).
+    Task<> Load();
 
     // Creates the progress with every item not found (replacing any data held), starts it now,
     // saves it and raises Inited.
@@ -66,6 +75,8 @@ private:
 
     std::string _path;
     std::optional<LevelProgressData> _data;
+    // Init made the record in this run, so its file is written or about to be.
+    bool _isCreated = false;
     Event<> _inited;
     Event<> _changed;
     Event<> _resetted;

@@ -356,6 +356,7 @@ TEST_F(DataMapTest, LevelOfAnEarlierBuildDoesNotJoinTheNewStartedSet) {
     old->ProgressState().Init({"i"}, 1);
     EXPECT_TRUE(Started().empty());
     // The new level object sees the file, as a third build would.
+    FlushSaves(old->ProgressState().Path());
     InitOrFail(config);
     EXPECT_EQ(Started(), std::vector<std::string>{"tower"});
     EXPECT_NE(DataMap::StartedLevels()->front(), old);

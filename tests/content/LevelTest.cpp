@@ -1,5 +1,6 @@
 #include "content/Level.h"
 
+#include "content/Category.h"
 #include "content/CatalogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,10 @@ TEST_F(LevelTest, InitOfAnUnplayedLevelTouchesNothingButRaisesInited) {
     int inited = 0;
     level->Inited().Subscribe([&] { ++inited; });
     CacheBundle(*level);
-    level->Init();
-    level->Init();
+    const Task<> first = level->Init();
+    EXPECT_EQ(inited, 0) << "the progress is read on a worker first";
+    Await(first);
+    Await(level->Init());
     EXPECT_EQ(inited, 2);
     EXPECT_FALSE(level->Progress().IsInited());
     EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
@@ -52,7 +55,7 @@ TEST_F(LevelTest, NewContentVersionDropsTheCachedBundleAndKeepsFoundItems) {
     }
     auto level = Make(2);
     CacheBundle(*level);
-    level->Init();
+    Await(level->Init());
     EXPECT_FALSE(std::filesystem::exists(level->ContentLocalPath()));
     EXPECT_TRUE(level->Progress().Item("a"));
     EXPECT_EQ(level->ProgressState().ContentVersion(), 2);
@@ -60,7 +63,7 @@ TEST_F(LevelTest, NewContentVersionDropsTheCachedBundleAndKeepsFoundItems) {
     // The version is stored: the next run keeps the fresh bundle.
     auto next = Make(2);
     CacheBundle(*next);
-    next->Init();
+    Await(next->Init());
     EXPECT_TRUE(std::filesystem::exists(next->ContentLocalPath()));
     EXPECT_EQ(next->ProgressState().ContentVersion(), 2);
 }
@@ -74,7 +77,7 @@ TEST_F(LevelTest, CompletedLevelDropsItsBundle) {
 
     level->Progress().SetItem("a", true);
     auto again = Make(1);
-    again->Init();
+    Await(again->Init());
     EXPECT_FALSE(std::filesystem::exists(again->ContentLocalPath()));
     EXPECT_TRUE(again->Progress().IsComplete());
 }
@@ -85,10 +88,56 @@ TEST_F(LevelTest, DamagedProgressFailsInitBeforeAnythingIsDeleted) {
     CacheBundle(*level);
     int inited = 0;
     level->Inited().Subscribe([&] { ++inited; });
-    EXPECT_THROW(level->Init(), std::runtime_error);
+    EXPECT_THROW(Await(level->Init()), std::runtime_error);
     EXPECT_EQ(inited, 0);
     EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
     EXPECT_EQ(ReadFile(level->ProgressState().Path()), "garbage");
+}
+
+TEST_F(LevelTest, AnInitOutlivesTheCatalogueThatHeldTheLevel) {
+    {
+        auto old = Make(1);
+        old->ProgressState().Init({"a"}, 1);
+    }
+    auto level = Make(1);
+    bool inited = false;
+    level->Inited().Subscribe([&] { inited = true; });
+    const std::weak_ptr<Level> watched = level;
+    const Task<> init = level->Init();
+    level.reset();  // a rebuild dropped the level while its progress is read
+    Await(init);
+    EXPECT_TRUE(inited);
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(LevelTest, PreloadInitialisesTheFirstLevelsOneAfterAnother) {
+    Category category("city");
+    std::vector<std::shared_ptr<Level>> levels;
+    std::vector<std::string> order;
+    for (const char* name : {"a", "b", "c"}) {
+        auto level = std::make_shared<Level>(
+            LevelConfig{{"city"}, std::string("previews/") + name + ".jpg", "levels/x", 1},
+            *GameConfig::ParseDate("2026-01-01"));
+        level->Inited().Subscribe([&order, name] { order.push_back(name); });
+        category.AddLevel(level);
+        levels.push_back(level);
+    }
+    category.Preload(2);
+    EXPECT_TRUE(order.empty()) << "the walk runs on by itself";
+    ASSERT_TRUE(loop->Settle([&] { return order.size() == 2; }));
+    loop->Settle([] { return false; }, 200);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+
+    // At least one level, and a level that fails ends the walk with a line in the log.
+    order.clear();
+    category.Preload(0);
+    ASSERT_TRUE(loop->Settle([&] { return order.size() == 1; }));
+    WriteFile(levels[0]->ProgressState().Path(), "garbage");
+    order.clear();
+    category.Preload(3);
+    ASSERT_TRUE(loop->Settle([&] { return log->Contains("is damaged"); }));
+    loop->Settle([] { return false; }, 200);
+    EXPECT_TRUE(order.empty());
 }
 
 TEST_F(LevelTest, RestartForgetsFoundItemsButStaysStarted) {

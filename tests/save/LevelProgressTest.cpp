@@ -1,6 +1,8 @@
 #include "save/LevelProgress.h"
 
 #include "content/CatalogTestSupport.h"
+#include "save/SaveManager.h"
+#include "tasks/MainThreadHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ protected:
 
 TEST_F(LevelProgressTest, LevelNeverOpenedHasNothing) {
     LevelProgress progress(PathOf("tower"));
-    progress.Load();
+    Await(progress.Load());
     EXPECT_FALSE(progress.IsInited());
     EXPECT_FALSE(progress.IsComplete());
     EXPECT_EQ(progress.FoundedCount(), 0);
@@ -49,8 +51,9 @@ TEST_F(LevelProgressTest, InitCreatesTheFileAndFirstNotFoundFollowsItemOrder) {
     progress.Init({"a", "b", "c"}, 4);
 
     EXPECT_EQ(events, std::vector<std::string>{"Inited"});
+    // Started at once; the file follows as soon as a worker has written it.
     EXPECT_TRUE(progress.IsInited());
-    EXPECT_TRUE(std::filesystem::exists(PathOf("tower")));
+    EXPECT_TRUE(loop->Settle([&] { return std::filesystem::exists(PathOf("tower")); }));
     EXPECT_EQ(progress.TotalCount(), 3);
     EXPECT_EQ(progress.FoundedCount(), 0);
     EXPECT_EQ(progress.ContentVersion(), 4);
@@ -64,6 +67,7 @@ TEST_F(LevelProgressTest, InitCreatesTheFileAndFirstNotFoundFollowsItemOrder) {
     EXPECT_EQ(progress.FoundedCount(), 2);
     EXPECT_FALSE(progress.IsComplete());
     // Each save replaced the file whole and left nothing else behind.
+    FlushSaves(PathOf("tower"));
     const auto files = std::distance(std::filesystem::directory_iterator(root / "Data"),
                                      std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);
@@ -105,7 +109,8 @@ TEST_F(LevelProgressTest, ResetAfterCompletionKeepsTheLevelStarted) {
     EXPECT_EQ(progress.DateStarted(), started);
 
     LevelProgress reread(PathOf("tower"));
-    reread.Load();
+    Await(reread.Load());
+    EXPECT_EQ(reread.TotalCount(), 2);
     EXPECT_EQ(reread.FoundedCount(), 0);
 }
 
@@ -122,14 +127,45 @@ TEST_F(LevelProgressTest, LoadBringsBackEverySavedChange) {
 
     LevelProgress progress(PathOf("tower"));
     Watch(progress);
-    progress.Load();
+    bool changedOnMainThread = false;
+    progress.Changed().Subscribe([&] { changedOnMainThread = MainThreadHelper::IsMainThread(); });
+    const Task<> loading = progress.Load();
+    EXPECT_TRUE(events.empty()) << "the file is read on a worker";
+    Await(loading);
     EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+    EXPECT_TRUE(changedOnMainThread);
     EXPECT_TRUE(progress.Item("a"));
     EXPECT_FALSE(progress.Item("b"));
     EXPECT_TRUE(progress.Item("c"));
     EXPECT_EQ(progress.ContentVersion(), 5);
     EXPECT_EQ(progress.GetFirstNotFoundedItem(), "b");
     EXPECT_EQ(progress.DateStarted(), started);
+}
+
+TEST_F(LevelProgressTest, EverySaveWritesTheStateOfItsMomentAndTheLastOneWins) {
+    const auto path = PathOf("tower");
+    LevelProgress progress(path);
+    progress.Init({"a", "b", "c"}, 1);
+    // Two finds in quick succession: both reach the file.
+    progress.SetItem("a", true);
+    progress.SetItem("b", true);
+    FlushSaves(path);
+    auto saved = SaveManager::Read<LevelProgressData>(path, SaveManager::CorruptRecord::Fail);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Map.size(), 3u);
+    EXPECT_TRUE(saved->Map[0].IsFound);
+    EXPECT_TRUE(saved->Map[1].IsFound);
+    EXPECT_FALSE(saved->Map[2].IsFound);
+
+    // Changes made faster than the worker writes: no earlier save overtakes a later one, so the
+    // file ends with the latest state.
+    progress.SetItem("c", true);
+    progress.Reset();
+    progress.SetItem("b", true);
+    FlushSaves(path);
+    saved = SaveManager::Read<LevelProgressData>(path, SaveManager::CorruptRecord::Fail);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Map, (std::vector<LevelProgressEntry>{{"a", false}, {"b", true}, {"c", false}}));
 }
 
 TEST_F(LevelProgressTest, UpdateVersionWithoutProgressCreatesNoFile) {
@@ -166,12 +202,14 @@ TEST_F(LevelProgressTest, DamagedFileFailsTheLoadAndLosesNothing) {
     progress.SetItem("a", true);
     const auto started = progress.DateStarted();
 
-    for (const std::string damage : {std::string("not a record"), std::string(),
+    FlushSaves(path);
+
+    for (const std::string& damage : {std::string("not a record"), std::string(),
                                      std::string("\x82\xA4Type\xA9PlayerData", 16)}) {
         WriteFile(path, damage);
         Watch(progress);
         try {
-            progress.Load();
+            Await(progress.Load());
             ADD_FAILURE() << "a damaged file loaded";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
@@ -192,19 +230,22 @@ TEST_F(LevelProgressTest, DamagedFileFailsTheLoadAndLosesNothing) {
 TEST_F(LevelProgressTest, FailedSaveKeepsTheProgressInMemory) {
     LevelProgress progress(PathOf("tower"));
     progress.Init({"a", "b"}, 1);
+    FlushSaves(PathOf("tower"));
     std::filesystem::remove_all(root / "Data");
     Watch(progress);
     progress.SetItem("a", true);
     EXPECT_TRUE(progress.Item("a"));
     EXPECT_EQ(events, std::vector<std::string>{"Changed"});
-    EXPECT_TRUE(log->Contains("[LevelProgress] Can't save"));
+    // The save failed on its worker; the failure reaches the log by itself.
+    EXPECT_TRUE(loop->Settle([&] { return log->Contains("Can't save " + PathOf("tower").string()); }))
+        << ::testing::PrintToString(log->Messages());
 }
 
 TEST_F(LevelProgressTest, OversizedFileIsNotReadIntoMemory) {
     const auto path = PathOf("tower");
     WriteFile(path, std::string(LevelProgressData::MaxRecordBytes + 1, '\0'));
     LevelProgress progress(path);
-    EXPECT_THROW(progress.Load(), std::runtime_error);
+    EXPECT_THROW(Await(progress.Load()), std::runtime_error);
     EXPECT_FALSE(progress.HasData());
 }
 
