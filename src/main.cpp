@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsHandler.h"
 #include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
+#include "save/DataStorage.h"
 #include "sample/SampleScene.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     orvia::MainThreadHelper::Init(orvia::Paths::DataDir().string());
+    // What a killed run left half-written goes before anything saves or downloads again.
+    orvia::DataStorage::SweepTemporaryFiles();
     orvia::AnalyticsHandler::Init();
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::SampleScene::SceneName);

@@ -2,7 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Time.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -59,6 +63,68 @@ const StoragePaths& Storage() {
         current = Compute(Paths::DataDir());
     }
     return *current;
+}
+
+// When this process started, near enough: taken while the program's statics are initialised,
+// before main runs and so before anything of ours can have written a file.
+const IClock::WallTime ProcessStart = Time::Clock().WallNow();
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// "<file>.tmp-<pid>-<n>", as FileUtil::WriteFileAtomic names its temporaries.
+bool IsSaveTemporary(std::string_view name) {
+    const auto dash = name.rfind('-');
+    if (dash == std::string_view::npos || !IsDigits(name.substr(dash + 1))) {
+        return false;
+    }
+    name = name.substr(0, dash);
+    const auto marker = name.rfind(".tmp-");
+    return marker != std::string_view::npos && marker > 0 && IsDigits(name.substr(marker + 5));
+}
+
+// "<target>.<n>.part", as HttpClient::TemporaryPathFor names a download in progress.
+bool IsDownloadTemporary(std::string_view name) {
+    constexpr std::string_view Suffix = ".part";
+    if (!name.ends_with(Suffix)) {
+        return false;
+    }
+    name.remove_suffix(Suffix.size());
+    const auto dot = name.rfind('.');
+    return dot != std::string_view::npos && dot > 0 && IsDigits(name.substr(dot + 1));
+}
+
+std::size_t SweepFolder(const std::filesystem::path& folder, IClock::WallTime olderThan) {
+    std::size_t removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileError;
+        if (!DataStorage::IsTemporaryFileName(name) || !it->is_regular_file(fileError)) {
+            continue;
+        }
+        const auto written = it->last_write_time(fileError);
+        if (fileError) {
+            continue;
+        }
+        const auto writtenAt = std::chrono::time_point_cast<IClock::WallTime::duration>(
+            std::chrono::file_clock::to_sys(written));
+        if (writtenAt >= olderThan) {
+            continue;
+        }
+        if (std::filesystem::remove(it->path(), fileError)) {
+            ++removed;
+        } else if (fileError) {
+            Log::Warning("[DataStorage] Can't remove leftover {}: {}", it->path().string(), fileError.message());
+        }
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        Log::Warning("[DataStorage] Can't look for leftovers in {}: {}", folder.string(), error.message());
+    }
+    return removed;
 }
 
 std::filesystem::path Named(const std::filesystem::path& folder, std::string_view name,
@@ -119,6 +185,25 @@ std::filesystem::path DataStorage::LevelContentPath(std::string_view levelName) 
 
 std::filesystem::path DataStorage::BannerPath(std::string_view tag) {
     return Named(Storage().Banner, tag, BannerExtension);
+}
+
+bool DataStorage::IsTemporaryFileName(std::string_view name) {
+    return IsSaveTemporary(name) || IsDownloadTemporary(name);
+}
+
+std::size_t DataStorage::SweepTemporaryFiles() { return SweepTemporaryFiles(ProcessStart); }
+
+std::size_t DataStorage::SweepTemporaryFiles(IClock::WallTime olderThan) {
+    const StoragePaths& paths = Storage();
+    std::size_t removed = 0;
+    for (const auto* folder : {&paths.Root, &paths.Save, &paths.Preview, &paths.Content, &paths.PlayerData,
+                               &paths.Banner}) {
+        removed += SweepFolder(*folder, olderThan);
+    }
+    if (removed > 0) {
+        Log::Info("[DataStorage] Removed {} leftover temporary files", removed);
+    }
+    return removed;
 }
 
 }  // namespace orvia

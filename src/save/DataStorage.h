@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Clock.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -12,7 +15,8 @@ namespace orvia {
 // catalogue has checked the name, so no caller glues paths together on its own.
 //
 // The paths are set on the main thread at start-up (SetDataDirectory, before any worker starts)
-// and only read afterwards, from any thread.
+// and only read afterwards, from any thread. The sweep of leftover temporaries runs on the main
+// thread at start-up.
 class DataStorage {
 public:
     static constexpr std::string_view SaveFolderName = "Data";
@@ -58,6 +62,18 @@ public:
     static std::filesystem::path LevelPreviewPath(std::string_view levelName);
     static std::filesystem::path LevelContentPath(std::string_view levelName);
     static std::filesystem::path BannerPath(std::string_view tag);
+
+    // Removes what interrupted writes left behind in the data folder and the storage folders:
+    // the temporaries of atomic saves ("<file>.tmp-<pid>-<n>") and of downloads
+    // ("<target>.<n>.part"), when they were last written before this process started, so that
+    // nothing another running copy of the game is writing right now is touched. Subfolders
+    // and other files stay. Returns how many files went; failures are logged and skipped. Call
+    // once at start-up, before anything saves or downloads.
+    static std::size_t SweepTemporaryFiles();
+    // The same with the cut-off given: files last written before `olderThan` go.
+    static std::size_t SweepTemporaryFiles(IClock::WallTime olderThan);
+    // Whether a file name is one of those temporaries.
+    static bool IsTemporaryFileName(std::string_view name);
 };
 
 }  // namespace orvia
