@@ -1,6 +1,8 @@
 #include "app/ConfigManager.h"
 
-#include "platform/IRemoteConfigService.h"
+#include "content/RemoteLoadManager.h"
+#include "content/WebSpacesService.h"
+#include "platform/HttpRemoteConfigService.h"
 #include "save/DataStorage.h"
 
 namespace orvia {
@@ -38,7 +40,16 @@ void ConfigManager::SetRemoteConfigService(std::shared_ptr<IRemoteConfigService>
     }
 }
 
-Task<> ConfigManager::Init() { co_await FirebaseConfig().Init(); }
+Task<> ConfigManager::Init() {
+    if (!TheSlot().service) {
+        // The settings document lies on the content server, beside the catalogue, and is fetched
+        // through the same client.
+        SetRemoteConfigService(std::make_shared<HttpRemoteConfigService>(
+            WebSpacesService::HostEndpoint(),
+            HttpRemoteConfigService::HttpFetch(RemoteLoadManager::RemoteService()->SharedClient())));
+    }
+    co_await FirebaseConfig().Init();
+}
 
 std::int32_t ConfigManager::StartHints() { return FirebaseConfig().Data().StartHints; }
 std::int32_t ConfigManager::PromoHintInterval() { return FirebaseConfig().Data().PromoHintInterval; }

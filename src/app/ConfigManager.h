@@ -12,8 +12,10 @@ class IRemoteConfigService;
 
 // Where the game reads its remote settings: a static facade over the one FirebaseConfig. Until
 // Init has run (it runs only while online with the service available), every read gives the
-// default and logs "Firebase config not inited". The composition root hands over the service
-// with SetRemoteConfigService before the loading scene calls Init. Main thread.
+// default and logs "Firebase config not inited". The composition root may hand over a service
+// with SetRemoteConfigService before the loading scene calls Init; without one, Init sets up the
+// desktop service, which reads "remote_config.json" below the content server's base address
+// (WebSpacesService::HostEndpoint at that moment). Main thread.
 class ConfigManager {
 public:
     // Hints the premium hint button grants.

@@ -36,8 +36,9 @@ namespace orvia {
 // when complete, so memory stays flat for large bundles; any cached file at the target is deleted
 // before each attempt, so a failed or cancelled download leaves no file there. Targets must lie
 // inside the data folder.
-// FIXME: a process killed mid-download leaves its "<target>.<n>.part" beside the target; nothing
-// sweeps those yet (the names are unique so that two downloads to one target cannot mix).
+// A process killed mid-download leaves its "<target>.<n>.part" beside the target (the names are
+// unique so that two downloads to one target cannot mix); DataStorage::SweepTemporaryFiles
+// removes those at the next start.
 //
 // RemoteLoadManager holds the one instance the game uses; tests make their own with short
 // timeouts. The service holds no per-download state: any thread may start downloads, several
@@ -143,6 +144,9 @@ public:
                                 std::function<void(float)> progressChanged, std::stop_token cancellationToken);
 
     HttpClient& Client() { return *_client; }
+    // The same client, for other fetches from the content server that should share its network
+    // thread and connections (the remote settings).
+    const std::shared_ptr<HttpClient>& SharedClient() const { return _client; }
     const Options& Settings() const { return _options; }
 
 private:

@@ -2,13 +2,56 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "platform/CurlFetch.h"
+#include "platform/HttpClient.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
 
 namespace orvia {
+
+namespace {
+
+// The client behind one fetch function, made when it is first needed: a service that never
+// fetches starts no network thread.
+class LazyClient {
+public:
+    explicit LazyClient(std::shared_ptr<HttpClient> client) : _client(std::move(client)) {}
+
+    std::shared_ptr<HttpClient> Get() {
+        std::lock_guard lock(_mutex);
+        if (!_client) {
+            _client = std::make_shared<HttpClient>();
+        }
+        return _client;
+    }
+
+private:
+    std::mutex _mutex;
+    std::shared_ptr<HttpClient> _client;
+};
+
+// The client is a parameter, so the frame keeps it alive until the exchange has ended.
+Task<std::optional<std::string>> Get(std::shared_ptr<HttpClient> client, std::string url) {
+    HttpRequest request;
+    request.Url = url;
+    request.TimeLimit = HttpRemoteConfigService::FetchTimeLimit;
+    request.MaxBodyBytes = HttpRemoteConfigService::MaxDocumentBytes;
+    Task<HttpResponse> exchange = client->Send(std::move(request));
+    HttpResponse response = co_await exchange;
+    if (!response.IsSuccess()) {
+        if (response.Failure == HttpFailure::ProtocolError) {
+            Log::Warning("[Remote config] GET {} answered {}", url, response.Status);
+        } else {
+            Log::Warning("[Remote config] GET {} failed: {} ({})", url, HttpFailureName(response.Failure),
+                         response.Message);
+        }
+        co_return std::nullopt;
+    }
+    co_return std::move(response.Body);
+}
+
+}  // namespace
 
 struct HttpRemoteConfigService::State {
     std::string url;
@@ -28,7 +71,12 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string baseUrl, FetchFunct
         baseUrl.pop_back();
     }
     _state->url = baseUrl + "/" + std::string(DocumentName);
-    _state->fetch = fetch ? std::move(fetch) : FetchFunction(CurlFetch::Get);
+    _state->fetch = fetch ? std::move(fetch) : HttpFetch();
+}
+
+HttpRemoteConfigService::FetchFunction HttpRemoteConfigService::HttpFetch(std::shared_ptr<HttpClient> client) {
+    auto lazy = std::make_shared<LazyClient>(std::move(client));
+    return [lazy](std::string url) { return Get(lazy->Get(), std::move(url)); };
 }
 
 std::string HttpRemoteConfigService::DocumentUrl() const { return _state->url; }

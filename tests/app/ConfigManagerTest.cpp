@@ -1,9 +1,13 @@
 #include "app/ConfigManager.h"
 
+#include "content/RemoteLoadManager.h"
+#include "content/WebSpacesService.h"
 #include "platform/HttpRemoteConfigService.h"
 #include "platform/RemoteConfigTestSupport.h"
 #include "save/SaveManager.h"
 #include "save/SaveTestSupport.h"
+#include "serve/ContentServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,27 @@ TEST_F(ConfigManagerTest, AServiceSetAfterFirstUseIsStillTheOneInitUses) {
     ConfigManager::SetRemoteConfigService(std::make_shared<HttpRemoteConfigService>("http://x", server.Function()));
     Await(ConfigManager::Init());
     EXPECT_EQ(ConfigManager::StartHints(), 2);
+}
+
+TEST_F(ConfigManagerTest, WithoutAServiceInitReadsTheDocumentBesideTheContent) {
+    testing::TempFolder content;
+    testing::WriteText(content.Path() / "game" / "remote_config.json", R"({"start_hints": 9})");
+    ContentServer server(content.Path());
+    ASSERT_TRUE(server.Start(0));
+    struct Restore {
+        ~Restore() {
+            ConfigManager::Unload();
+            RemoteLoadManager::SetRemoteService(nullptr);
+            WebSpacesService::SetHostEndpoint("");
+        }
+    } restore;
+    // The content lies below a folder of the server, as on a CDN.
+    WebSpacesService::SetHostEndpoint(server.BaseUrl() + "game");
+    RemoteLoadManager::SetRemoteService(nullptr);
+
+    Await(ConfigManager::Init());
+    EXPECT_EQ(ConfigManager::StartHints(), 9);
+    EXPECT_EQ(server.RequestCount("game/remote_config.json"), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "platform/HttpRemoteConfigService.h"
 
+#include "platform/HttpClient.h"
 #include "platform/RemoteConfigTestSupport.h"
+#include "serve/ContentServer.h"
 #include "support/LogCapture.h"
 #include "support/TaskTestLoop.h"
+#include "support/TempFolder.h"
+#include "tasks/MainThreadHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,84 @@ TEST_F(HttpRemoteConfigServiceTest, AServiceDroppedDuringAFetchLetsTheFetchFinis
     server.Answer();
     EXPECT_EQ(Outcome(fetch), nullptr);
     EXPECT_TRUE(fetch.Result());
+}
+
+// The default fetch, against the content server tool on loopback with its fault modes.
+class HttpRemoteConfigFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::WriteText(folder.Path() / "remote_config.json",
+                           R"({"start_hints": 6, "interstitial_end_level": "true"})");
+        ASSERT_TRUE(server.Start(0));
+    }
+
+    std::optional<std::string> Fetch(const std::string& path) {
+        const auto task = fetch(server.BaseUrl() + path);
+        EXPECT_TRUE(loop.Settle([&] { return task.IsCompleted(); }));
+        return task.Result();
+    }
+
+    test::TaskTestLoop loop;
+    LogCapture log;
+    testing::TempFolder folder;
+    ContentServer server{folder.Path()};
+    HttpRemoteConfigService::FetchFunction fetch = HttpRemoteConfigService::HttpFetch();
+};
+
+TEST_F(HttpRemoteConfigFetchTest, ABodyArrivesAndTheAwaiterContinuesOnTheMainThread) {
+    bool onMain = false;
+    std::optional<std::string> body;
+    auto flow = [&]() -> Task<> {
+        body = co_await fetch(server.BaseUrl() + "remote_config.json");
+        onMain = MainThreadHelper::IsMainThread();
+    };
+    const Task<> task = flow();
+    ASSERT_TRUE(loop.Settle([&] { return task.IsCompleted(); }));
+    task.Result();
+    EXPECT_TRUE(onMain);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, R"({"start_hints": 6, "interstitial_end_level": "true"})");
+}
+
+TEST_F(HttpRemoteConfigFetchTest, FailuresOfEveryKindGiveNothingWithTheReasonLogged) {
+    EXPECT_FALSE(Fetch("missing.json"));
+    EXPECT_TRUE(log.Contains("404"));
+
+    server.AddFault({ContentFault::Status, "remote_config.json", 500, 0ms, 0, 1});
+    EXPECT_FALSE(Fetch("remote_config.json"));
+    EXPECT_TRUE(log.Contains("500"));
+
+    server.AddFault({ContentFault::Truncate, "remote_config.json", 0, 0ms, 10, 1});
+    EXPECT_FALSE(Fetch("remote_config.json"));
+
+    testing::WriteText(folder.Path() / "huge.json",
+                       std::string(HttpRemoteConfigService::MaxDocumentBytes + 1, ' '));
+    EXPECT_FALSE(Fetch("huge.json"));
+
+    ASSERT_TRUE(server.SetRefusing(true));
+    log.Clear();
+    EXPECT_FALSE(Fetch("remote_config.json"));
+    EXPECT_TRUE(log.Contains("remote_config.json"));
+    ASSERT_TRUE(server.SetRefusing(false));
+    EXPECT_TRUE(Fetch("remote_config.json"));
+}
+
+TEST_F(HttpRemoteConfigFetchTest, TheServiceReadsTheServersDocumentThroughAGivenClient) {
+    for (auto client : {std::shared_ptr<HttpClient>(), std::make_shared<HttpClient>()}) {
+        SCOPED_TRACE(client ? "shared client" : "client of its own");
+        HttpRemoteConfigService service(server.BaseUrl(), HttpRemoteConfigService::HttpFetch(client));
+        const auto fetched = service.FetchAndActivateAsync();
+        ASSERT_TRUE(loop.Settle([&] { return fetched.IsCompleted(); }));
+        ASSERT_TRUE(fetched.Result());
+        EXPECT_EQ(service.GetValue("start_hints")->LongValue(), 6);
+        EXPECT_EQ(service.GetValue("interstitial_end_level")->BooleanValue(), true);
+    }
+    // Without a fetch function the service makes this one itself.
+    HttpRemoteConfigService service(server.BaseUrl());
+    const auto fetched = service.FetchAndActivateAsync();
+    ASSERT_TRUE(loop.Settle([&] { return fetched.IsCompleted(); }));
+    ASSERT_TRUE(fetched.Result());
+    EXPECT_EQ(service.GetValue("start_hints")->LongValue(), 6);
 }
 
 }  // namespace
