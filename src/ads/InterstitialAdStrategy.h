@@ -1,0 +1,17 @@
+#pragma once
+
+namespace orvia {
+
+// Keeps the interstitial loaded and decides whether one may be shown now.
+//
+// FIXME: only the availability rule's entry point exists so far; the loading loop and the delay
+// timer arrive with the ad network. Until then the interstitial slot holds a DummyDispatcher and
+// IsInterstitialAvailable answers false, so no screen tries to show one.
+class InterstitialAdStrategy {
+public:
+    // Whether the rules allow an interstitial now (ads on, enough levels started, the delay since
+    // the last one over). Main thread.
+    static bool IsInterstitialAvailable();
+};
+
+}  // namespace orvia
