@@ -2,6 +2,8 @@
 
 #include "content/Verbose.h"
 #include "platform/IHaptics.h"
+#include "services/SoundManager.h"
+#include "services/SoundStorage.h"
 #include "ui/UIButton.h"
 #include "ui/UIToggle.h"
 #include "ui/Vibration.h"
@@ -14,10 +16,12 @@ namespace {
 
 constexpr HapticType ClickHaptic = HapticType::MediumImpact;
 
+void PlayButtonClick() { SoundManager::PlaySound(SoundStorage::Instance().ButtonClick()); }
+
 struct State {
     ScopedSubscription<> buttonClick;
     ScopedSubscription<bool> toggleClick;
-    std::function<void()> playClickSound;
+    std::function<void()> playClickSound = PlayButtonClick;
     bool isInitialized = false;
 };
 
@@ -44,7 +48,7 @@ void UIButtonClickHandler::Shutdown() {
     State& state = GetState();
     state.buttonClick.Reset();
     state.toggleClick.Reset();
-    state.playClickSound = nullptr;
+    state.playClickSound = PlayButtonClick;
     state.isInitialized = false;
 }
 

@@ -11,17 +11,17 @@ namespace orvia {
 // click sound and a medium haptic impulse (Vibration, at most one per frame), then writes
 // "MediumImpact Button" or "MediumImpact Toggle" through the "Vibration" verbose logger.
 //
-// The click sound is whatever SetClickSound installed; start-up installs the sound storage's
-// ButtonClick played through SoundManager. Init is a start hook run after the first scene has
-// loaded; calling it again changes nothing. Static; main thread only.
+// The click sound is SoundStorage's ButtonClick played through SoundManager, unless
+// SetClickSound installed something else (tests count clicks that way). Init is a start hook run
+// after the first scene has loaded; calling it again changes nothing. Static; main thread only.
 class UIButtonClickHandler {
 public:
     static void Init();
-    // Stops the feedback and forgets the click sound. For tests.
+    // Stops the feedback and puts the storage's click sound back. For tests.
     static void Shutdown();
     static bool IsInitialized();
 
-    // What plays the click sound; an empty function plays nothing.
+    // What plays the click sound instead of the storage's clip; an empty function plays nothing.
     static void SetClickSound(std::function<void()> playClickSound);
 
 private:
