@@ -14,7 +14,8 @@ namespace orvia {
 
 // One banner of the main screen's category roulette: which category it stands for, where its
 // image comes from and where the image is cached. The catalogue (DataMap) owns the banners from
-// one loading pass to the next. Main thread only.
+// one loading pass to the next. Main thread only, except that the banner preload calls GetSprite
+// from a worker while the loading screen waits for it (nothing else asks for banners then).
 class CategoryData {
 public:
     // `data` must have passed CheckConfig. A stored version other than the configuration's

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "save/DataStorage.h"
+#include "tasks/Awaitables.h"
+#include "tasks/OperationCanceledException.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -198,6 +200,42 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
         category->Init();
     }
     return std::nullopt;
+}
+
+std::optional<ConfigError> DataMap::Check(const GameConfig& config) {
+    std::vector<IClock::WallTime> packDates;
+    return Validate(config, packDates);
+}
+
+Task<> DataMap::Preload() {
+    const std::vector<std::shared_ptr<CategoryData>> banners = State().Banners;
+    co_await SwitchToThreadPool();
+    // Every download starts before the first is awaited: the banners come in side by side.
+    std::vector<Task<std::unique_ptr<SpriteSource>>> loads;
+    loads.reserve(banners.size());
+    for (const auto& banner : banners) {
+        loads.push_back(banner->GetSprite());
+    }
+    std::vector<std::unique_ptr<SpriteSource>> sprites;
+    sprites.reserve(loads.size());
+    for (const auto& load : loads) {
+        try {
+            std::unique_ptr<SpriteSource> sprite = co_await load;
+            sprites.push_back(std::move(sprite));
+        } catch (const OperationCanceledException&) {
+            throw;
+        } catch (const std::exception& error) {
+            // GetSprite answers failures with no picture; anything else is a fault of ours, and
+            // still no reason to keep the other banners from the cache.
+            Log::Error("[DataMap] Banner preload failed: {}", error.what());
+        }
+    }
+    co_await SwitchToMainThread();
+    for (const auto& sprite : sprites) {
+        if (sprite) {
+            sprite->Dispose();
+        }
+    }
 }
 
 void DataMap::TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,

@@ -6,6 +6,7 @@
 #include "content/Level.h"
 #include "content/Pack.h"
 #include "engine/Clock.h"
+#include "tasks/Task.h"
 
 #include <memory>
 #include <optional>
@@ -38,6 +39,18 @@ public:
     // is already taken, are skipped with a line in the log.
     [[nodiscard]] static std::optional<ConfigError> Init(const GameConfig& config);
 
+    // The checks that make Init fail (unreadable dates, a bad "CategoryOrder"), made without
+    // touching the catalogue, so that a configuration can be refused before it replaces a good
+    // one. Pure; any thread.
+    [[nodiscard]] static std::optional<ConfigError> Check(const GameConfig& config);
+
+    // Fetches the image of every banner of the catalogue into the cache, all at once on workers,
+    // and finishes when every one has ended, so that the main screen opens with its roulette
+    // filled. The pictures are dropped (on the main thread, which owns textures); a banner that
+    // cannot be had does not fail the preload. Start on the main thread: the banners are taken
+    // from the catalogue at the call, so a rebuild meanwhile changes nothing.
+    static Task<> Preload();
+
     // Every category in display order: "all", those of "CategoryOrder", then the others in order
     // of first appearance.
     static const std::vector<std::shared_ptr<Category>>& Data();
@@ -68,9 +81,6 @@ public:
 
     // Back to the state of a fresh process (empty, NextLevelsTime at its maximum).
     static void Reset();
-
-    // FIXME: Preload() → task (every banner image fetched into the cache on workers) comes with
-    // the remote load manager.
 
 private:
     static void Clear();

@@ -310,7 +310,10 @@ std::optional<GameConfig> GameConfig::Parse(std::string_view text, ConfigError& 
         error.Message = std::string("is not valid JSON: ") + e.what();
         return std::nullopt;
     }
+    return FromDocument(root, error);
+}
 
+std::optional<GameConfig> GameConfig::FromDocument(const nlohmann::json& root, ConfigError& error) {
     Reader reader(error);
     const KeyPath top;
     if (!reader.Object(root, top)) {
@@ -350,7 +353,9 @@ std::optional<GameConfig> GameConfig::Parse(std::string_view text, ConfigError& 
     return config;
 }
 
-std::string GameConfig::ToJson() const {
+std::string GameConfig::ToJson() const { return ToDocument().dump(); }
+
+nlohmann::ordered_json GameConfig::ToDocument() const {
     using Ordered = nlohmann::ordered_json;
     Ordered root = Ordered::object();
     root["CategoryOrder"] = CategoryOrder;
@@ -381,7 +386,7 @@ std::string GameConfig::ToJson() const {
         packs.push_back(std::move(entry));
     }
     root["Packs"] = std::move(packs);
-    return root.dump();
+    return root;
 }
 
 std::optional<IClock::WallTime> GameConfig::ParseDate(std::string_view text) {

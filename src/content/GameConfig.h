@@ -2,6 +2,8 @@
 
 #include "engine/Clock.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,9 +64,13 @@ struct GameConfig {
 
     // Parses the JSON text. On failure returns nothing and names the offending key in `error`.
     static std::optional<GameConfig> Parse(std::string_view text, ConfigError& error);
+    // The same for a document already parsed (the local copy, read by the save manager).
+    static std::optional<GameConfig> FromDocument(const nlohmann::json& root, ConfigError& error);
 
     // Compact JSON with the keys in file order.
     std::string ToJson() const;
+    // The document ToJson writes.
+    nlohmann::ordered_json ToDocument() const;
 
     // A pack date as the configuration writes it: "2021-06-15", "2021-06-15T10:00:00" (or with
     // a space for the "T", with fractions of a second, a "Z" or an offset such as "+02:00"),

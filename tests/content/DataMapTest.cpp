@@ -1,6 +1,8 @@
 #include "content/DataMap.h"
 
+#include "content/BundleTestSupport.h"
 #include "content/CatalogTestSupport.h"
+#include "tasks/MainThreadHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,15 @@ namespace orvia {
 namespace {
 
 using namespace std::chrono_literals;
+
+ContentFaultRule Fault(const std::string& text) {
+    std::string error;
+    const auto rule = ContentFaultRule::Parse(text, error);
+    if (!rule) {
+        throw std::invalid_argument(error);
+    }
+    return *rule;
+}
 
 LevelConfig LevelEntry(const std::string& name, std::vector<std::string> tags, int version = 1) {
     return LevelConfig{std::move(tags), "previews/" + name + ".jpg", "levels/" + name, version};
@@ -379,6 +390,121 @@ TEST_F(DataMapTest, CategoryNamesComeFromTheTextTableOrFallBackToTheId) {
     EXPECT_EQ(city->Description(), "Streets and towers");
     EXPECT_EQ(DataMap::GetCategory("sea")->Name(), "sea");
     Category::SetTextLookup(nullptr);
+}
+
+// The banner preload against the content server, on the demo's catalogue: one banner per
+// category, the "rare" one at another version than the cached one.
+class DataMapPreloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start());
+        app.emplace(&server);
+        DataMap::Reset();
+        ConfigError error;
+        const auto parsed =
+            GameConfig::Parse(testing::ReadText(testing::DemoContent::Get().Server() / "config.json"), error);
+        ASSERT_TRUE(parsed) << error.ToString();
+        config = *parsed;
+        Build();
+    }
+    void TearDown() override {
+        DataMap::Reset();
+        app.reset();
+        server.Stop();
+    }
+
+    void Build() {
+        const auto error = DataMap::Init(config);
+        ASSERT_FALSE(error) << error->ToString();
+    }
+
+    // Runs a preload to its end, from the main thread, as the loading scene does.
+    void Preload() {
+        bool resumedOnMainThread = false;
+        auto flow = [](bool& onMain) -> Task<> {
+            Task<> preload = DataMap::Preload();
+            co_await preload;
+            onMain = MainThreadHelper::IsMainThread();
+        };
+        const Task<> task = flow(resumedOnMainThread);
+        ASSERT_TRUE(app->Finish(task));
+        task.Result();
+        EXPECT_TRUE(resumedOnMainThread);
+    }
+
+    std::size_t BannerRequests() const { return server.RequestCount("banners/*"); }
+
+    std::vector<std::filesystem::path> CachedBanners() const {
+        std::vector<std::filesystem::path> cached;
+        for (const auto& banner : DataMap::Banners()) {
+            if (std::filesystem::exists(banner->LocalDataPath())) {
+                cached.push_back(banner->LocalDataPath());
+            }
+        }
+        return cached;
+    }
+
+    LogCapture log;
+    ContentServer server{testing::DemoContent::Get().Server()};
+    std::optional<testing::ContentTestApp> app;
+    GameConfig config;
+};
+
+TEST_F(DataMapPreloadTest, EveryBannerIsCachedOnceAndAStaleOneOncePerBuild) {
+    const std::size_t banners = DataMap::Banners().size();
+    ASSERT_GE(banners, 3u);
+    const auto stale = DataMap::FindBanner("rare");
+    ASSERT_TRUE(stale && stale->NeedsReload());
+
+    Preload();
+    EXPECT_EQ(CachedBanners().size(), banners);
+    EXPECT_EQ(BannerRequests(), banners);
+    for (const auto& banner : DataMap::Banners()) {
+        EXPECT_EQ(testing::ReadText(banner->LocalDataPath()),
+                  testing::ReadText(testing::DemoContent::Get().Server() / banner->RemoteDataPath()))
+            << banner->Id();
+    }
+
+    // The same build again: everything comes from the cache.
+    Preload();
+    EXPECT_EQ(BannerRequests(), banners);
+
+    // The next loading pass fetches the banner of another version once more, and only it.
+    Build();
+    Preload();
+    EXPECT_EQ(BannerRequests(), banners + 1);
+    EXPECT_EQ(server.RequestCount(stale->RemoteDataPath()), 2u);
+    EXPECT_EQ(CachedBanners().size(), banners);
+}
+
+TEST_F(DataMapPreloadTest, AllBannersAreFetchedSideBySide) {
+    const std::size_t banners = DataMap::Banners().size();
+    // Every first request hangs: the preload only gets them all in flight if it starts them at once.
+    server.AddFault(Fault("silence@banners/*#" + std::to_string(banners)));
+    const Task<> preload = DataMap::Preload();
+    EXPECT_TRUE(server.WaitForStalled(banners, std::chrono::seconds(10)));
+    EXPECT_FALSE(preload.IsCompleted());
+    // Let them go: each answers 503 and is tried again, which the server now answers.
+    server.ReleaseStalled();
+    ASSERT_TRUE(app->Finish(preload));
+    preload.Result();
+    EXPECT_EQ(CachedBanners().size(), banners);
+}
+
+TEST_F(DataMapPreloadTest, BannersThatCannotBeHadDoNotFailThePreload) {
+    const auto missing = DataMap::Banners().front();
+    server.AddFault(Fault("404@" + missing->RemoteDataPath()));
+    Preload();
+    EXPECT_EQ(CachedBanners().size(), DataMap::Banners().size() - 1);
+    EXPECT_FALSE(std::filesystem::exists(missing->LocalDataPath()));
+
+    // With the server gone nothing can be had, and the preload still ends normally.
+    for (const auto& banner : DataMap::Banners()) {
+        std::filesystem::remove(banner->LocalDataPath());
+    }
+    ASSERT_TRUE(server.SetRefusing(true));
+    Preload();
+    EXPECT_TRUE(CachedBanners().empty());
 }
 
 }  // namespace

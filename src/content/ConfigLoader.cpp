@@ -1,0 +1,131 @@
+#include "content/ConfigLoader.h"
+
+#include "analytics/AnalyticsEvents.h"
+#include "content/DataMap.h"
+#include "content/RemoteLoadManager.h"
+#include "engine/Log.h"
+#include "save/DataStorage.h"
+#include "save/SaveManager.h"
+#include "tasks/Awaitables.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace orvia {
+
+namespace {
+
+// What the server's document turned out to be.
+struct RemoteConfig {
+    // The configuration to store; nothing for an empty document or a JSON null.
+    std::optional<GameConfig> Config;
+    // Why the document is refused; nothing when it is not.
+    std::optional<ConfigError> Error;
+};
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+bool IsJsonNull(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.remove_suffix(1);
+    }
+    return text == "null";
+}
+
+// Parsing a catalogue of thousands of levels takes longer than a frame, so it runs on a worker;
+// the caller, awaiting from the main thread, continues there.
+Task<RemoteConfig> ParseRemote(std::string text) {
+    co_await SwitchToThreadPool();
+    RemoteConfig remote;
+    if (IsBlank(text) || IsJsonNull(text)) {
+        co_return remote;
+    }
+    ConfigError error;
+    remote.Config = GameConfig::Parse(text, error);
+    if (!remote.Config) {
+        remote.Error = std::move(error);
+        co_return remote;
+    }
+    // A document the catalogue would refuse is as bad as one that does not parse.
+    remote.Error = DataMap::Check(*remote.Config);
+    if (remote.Error) {
+        remote.Config.reset();
+    }
+    co_return remote;
+}
+
+}  // namespace
+
+Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
+    const std::filesystem::path localPath = DataStorage::ContentConfigPath();
+    Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
+    std::pair<LoadResult, std::string> fetched = co_await download;
+    if (fetched.first == LoadResult::Success) {
+        Task<RemoteConfig> parsing = ParseRemote(std::move(fetched.second));
+        const RemoteConfig remote = co_await parsing;
+        if (remote.Error) {
+            Log::Error("[ConfigLoader] The server's {} is refused, the local copy stays as it was: {}",
+                       RemoteConfigName, remote.Error->ToString());
+            co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
+        }
+        if (remote.Config) {
+            // Written from the parsed value, not from the downloaded bytes: the local copy holds
+            // exactly the keys the game knows, in their order.
+            nlohmann::ordered_json document = remote.Config->ToDocument();
+            Task<> saving = SaveManager::SaveJson(localPath, std::move(document));
+            co_await saving;
+        }
+        AnalyticsEvents::RemoteConfigLoaded();
+    } else {
+        AnalyticsEvents::LocalConfigLoaded();
+        Log::Warning("[ConfigLoader] Unable to load remote config. Load local...");
+    }
+
+    std::optional<nlohmann::json> local;
+    try {
+        Task<std::optional<nlohmann::json>> reading = SaveManager::ReadJson<nlohmann::json>(localPath);
+        local = co_await reading;
+    } catch (const SaveFileError& error) {
+        // Left where it is: the next successful fetch replaces it.
+        Log::Error("[ConfigLoader] The local copy can't be used: {}", error.what());
+        co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
+    }
+    if (!local) {
+        Log::Warning("[ConfigLoader] There is no local copy {} either", localPath.string());
+        co_return ConfigResult(LoadResult::ConnectionLost, std::nullopt);
+    }
+    ConfigError error;
+    std::optional<GameConfig> config = GameConfig::FromDocument(*local, error);
+    if (!config) {
+        Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), error.ToString());
+        co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
+    }
+    co_return ConfigResult(LoadResult::Success, std::move(config));
+}
+
+Task<LoadResult> ConfigLoader::LoadContent() {
+    Task<ConfigResult> loading = LoadConfig();
+    const ConfigResult loaded = co_await loading;
+    if (loaded.first != LoadResult::Success) {
+        co_return loaded.first;
+    }
+    // DataMap names the key it refused in the log.
+    const std::optional<ConfigError> error = DataMap::Init(*loaded.second);
+    if (error) {
+        co_return LoadResult::ContentIssue;
+    }
+    AnalyticsEvents::ContentPreloadingStart();
+    Task<> preloading = DataMap::Preload();
+    co_await preloading;
+    co_return LoadResult::Success;
+}
+
+}  // namespace orvia

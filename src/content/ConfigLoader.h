@@ -1,0 +1,45 @@
+#pragma once
+
+#include "content/GameConfig.h"
+#include "content/LoadResult.h"
+#include "tasks/Task.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace orvia {
+
+// The content step of the loading flow: the configuration file from the content server (or the
+// copy on the device when the server cannot be reached), the catalogue built from it, and the
+// banner preload. The loading scene awaits LoadContent and turns its result into the next step
+// (the main screen, or an error popup and a retry).
+//
+// The server's "config.json" reaches the game only through the local copy "Config.json": a
+// document that parses, and from which a catalogue can be built, is written there (atomically,
+// through the save manager) and the configuration is then read back from that file. A document
+// that does not is refused: the step ends with ContentIssue and the local copy stays exactly as
+// it was, so one bad upload never replaces the last good catalogue on the device. An empty
+// document or a JSON null counts as no document: the local copy is used as it is.
+//
+// Static. Start on the main thread; the tasks finish there (the catalogue is built there).
+class ConfigLoader {
+public:
+    // The configuration's path on the content server.
+    static constexpr std::string_view RemoteConfigName = "config.json";
+
+    using ConfigResult = std::pair<LoadResult, std::optional<GameConfig>>;
+
+    // The configuration to build the catalogue from, read from the local copy after the server's
+    // document has been stored there. Success with the configuration; ConnectionLost when the
+    // server gave nothing and there is no local copy; ContentIssue when the server's document,
+    // or the local copy it fell back to, is malformed (the log names the key).
+    static Task<ConfigResult> LoadConfig();
+
+    // LoadConfig, then the catalogue (DataMap::Init) and the banner preload (DataMap::Preload):
+    // Success once both are done, LoadConfig's failure otherwise, or ContentIssue when the
+    // catalogue cannot be built from the configuration.
+    static Task<LoadResult> LoadContent();
+};
+
+}  // namespace orvia
