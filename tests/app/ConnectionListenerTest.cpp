@@ -8,6 +8,7 @@
 #include "support/TaskTestLoop.h"
 #include "support/TempFolder.h"
 #include "tasks/MainThreadHelper.h"
+#include "tasks/TimerQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,13 @@ protected:
         return changes;
     }
 
-    // Until the health check has finished pass `pass` and sits in the pause after it.
+    // Until the health check has finished pass `pass` and sits in the pause after it. The pause
+    // is then the only deadline in the timer queue (a probe's deadline goes with the probe); the
+    // clock must not move before it is queued, since a wait counts from when it is queued.
     void WaitForPause(std::uint64_t pass) {
-        EXPECT_TRUE(PumpUntil(*loop, [pass] { return ConnectionListener::HealthCheckPassCount() >= pass; }));
+        EXPECT_TRUE(PumpUntil(*loop, [pass] {
+            return ConnectionListener::HealthCheckPassCount() >= pass && TimerQueue::PendingCount() == 1;
+        }));
     }
 
     // Lets the fake clock run on by `span` and gives the threads the moment to react.
@@ -142,7 +147,8 @@ TEST_F(ConnectionListenerTest, SilentProbesGiveUpAfterOneSecondEach) {
     EXPECT_FALSE(check.IsCompleted());
     EXPECT_EQ(server->RequestCount(SecondProbe), 0u) << "the second probe waits for the first to give up";
     Advance(1ms);
-    ASSERT_TRUE(server->WaitForStalled(2, 10s));
+    // The second probe starts on the main thread, so frames must run for it.
+    ASSERT_TRUE(PumpUntil(*loop, [&] { return server->StalledCount() >= 2; }));
     EXPECT_EQ(server->RequestCount(SecondProbe), 1u);
 
     Advance(999ms);
@@ -238,6 +244,7 @@ TEST_F(ConnectionListenerTest, TheHealthCheckRepeatsEveryFiveSecondsUntilTheAppl
 
     // The loading scene's reset of the token neither stops the check nor hurries it.
     MainThreadHelper::ResetApp();
+    WaitForPause(2);
     Advance(2s);
     EXPECT_TRUE(ConnectionListener::IsHealthCheckRunning());
     EXPECT_EQ(server->RequestCount(FirstProbe), 2u);
