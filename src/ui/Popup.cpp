@@ -30,7 +30,10 @@ Task<> Popup::WaitForClose() { return WaitForCancellation(CloseCompleteToken());
 
 Task<> Popup::WaitForCancellation(std::stop_token token) {
     // Looked at once per frame update, so the wait ends in the frame after the step happened.
-    co_await WaitUntil([token] { return token.stop_requested(); });
+    // The wait is made outside the co_await: GCC 12 destroys the temporaries of a co_await
+    // expression (the predicate here) twice.
+    Task<> cancelled = WaitUntil([token] { return token.stop_requested(); });
+    co_await cancelled;
 }
 
 Task<> Popup::OnPlayOpenAnimation() {

@@ -122,7 +122,9 @@ Task<bool> UIManager::LoadSceneAsync(std::string name) {
     try {
         co_await SwitchToMainThread();
         std::shared_ptr<SceneLoadOperation> operation = SceneManager::LoadSceneAsync(name);
-        co_await WaitUntil([operation] { return operation->IsDone(); });
+        // Made outside the co_await: GCC 12 destroys the temporaries of a co_await expression twice.
+        Task<> loaded = WaitUntil([operation] { return operation->IsDone(); });
+        co_await loaded;
         if (!operation->Succeeded()) {
             Log::Error("[UIManager] Scene {0} could not be loaded", name);
             co_return false;
