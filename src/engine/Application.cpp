@@ -244,6 +244,7 @@ bool Application::Step() {
     LayoutPass();
     DrawFrame();
     FrameEvents::OnGui().Invoke();
+    FrameEvents::EndOfGui().Invoke();
     SDL_RenderPresent(_renderer->SdlRenderer());
     FrameEvents::EndOfFrame().Invoke();
     Node::FlushDestroyed();

@@ -57,7 +57,8 @@ struct ApplicationOptions {
 // SdlEvent(), and window, focus, pause and quit handled); FrameEvents::Input;
 // SceneManager::Advance; FrameEvents::EarlyUpdate; the components' Update (persistent root,
 // then scene root); FrameEvents::PostUpdate; LateUpdate; FrameEvents::LateFrame; canvases fitted
-// and the layout pass; drawing; FrameEvents::OnGui; present; FrameEvents::EndOfFrame; and
+// and the layout pass; drawing; FrameEvents::OnGui;
+// FrameEvents::EndOfGui; present; FrameEvents::EndOfFrame; and
 // finally the nodes destroyed during the frame are freed. The application installs the
 // engine's frame services (Input, fed with the polled events, the EventSystem and the
 // TweenManager) when they are not installed yet, and removes what it installed when it goes.

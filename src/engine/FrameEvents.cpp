@@ -32,4 +32,9 @@ Event<>& FrameEvents::OnGui() {
     return event;
 }
 
+Event<>& FrameEvents::EndOfGui() {
+    static Event<> event;
+    return event;
+}
+
 }  // namespace orvia

@@ -9,7 +9,7 @@ namespace orvia {
 // EarlyUpdate (before any component's Update: the main-thread queue drains here), the
 // components' Update, PostUpdate (tweens advance here), the components' LateUpdate, LateFrame
 // (gesture recognizers and scalers that must see the settled frame), the layout pass, drawing,
-// then EndOfFrame (after presenting; destroyed nodes are freed after it).
+// OnGui, EndOfGui, then EndOfFrame (after presenting; destroyed nodes are freed after it).
 class FrameEvents {
 public:
     static Event<>& Input();
@@ -19,6 +19,9 @@ public:
     static Event<>& EndOfFrame();
     // Every immediate-mode GUI pass (the debug console draws here).
     static Event<>& OnGui();
+    // After every OnGui handler, before presenting: the immediate-mode GUI ends its frame and
+    // draws it over the game here, whatever order the OnGui handlers subscribed in.
+    static Event<>& EndOfGui();
 };
 
 }  // namespace orvia

@@ -9,6 +9,7 @@
 #include <SDL_video.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orvia {
@@ -35,6 +36,7 @@ struct FingerSlot {
 struct InputState {
     bool installed = false;
     SubscriptionId frameSubscription = 0;
+    std::function<bool(const SDL_Event&)> claim;
 
     std::vector<FingerSlot> slots;
     std::vector<Touch> touches;
@@ -215,8 +217,13 @@ void Input::Reset() {
     state.lastTapCount = 0;
 }
 
+void Input::SetEventClaim(std::function<bool(const SDL_Event&)> claim) { State().claim = std::move(claim); }
+
 void Input::HandleSdlEvent(const SDL_Event& event) {
     InputState& state = State();
+    if (event.type != SDL_WINDOWEVENT && state.claim && state.claim(event)) {
+        return;
+    }
     switch (event.type) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -7,6 +7,7 @@
 #include <SDL_events.h>
 #include <SDL_keycode.h>
 
+#include <functional>
 #include <span>
 
 namespace orvia {
@@ -35,6 +36,13 @@ public:
 
     // Feeds one SDL event; events Input does not use are ignored.
     static void HandleSdlEvent(const SDL_Event& event);
+    // An overlay that takes some of the player's events for itself (the debug console while it
+    // has focus): every event the claim returns true for is skipped as if it never came, so the
+    // game neither taps nor types through the overlay. Window events always reach Input. An
+    // overlay that claims a press claims its release too, and leaves the releases of presses it
+    // did not claim alone, so nothing is left held. One claim at a time; an empty function
+    // removes it; Reset keeps it.
+    static void SetEventClaim(std::function<bool(const SDL_Event&)> claim);
     // Builds this frame's snapshot from the events received since the previous one, then
     // raises Updated. Install makes the frame loop call it.
     static void Update();
