@@ -4,13 +4,12 @@
 #include "engine/Object.h"
 #include "tasks/Task.h"
 #include "ui/IViewFlow.h"
+#include "ui/UIButton.h"
 #include "ui/View.h"
 
 #include <stop_token>
 
 namespace orvia {
-
-class UIButton;
 
 // Base of every dialog: a View held by the PopupManager, with the standard animations (it grows
 // from nothing to full size with a slight overshoot and shrinks away with a slight pull-back; a
