@@ -209,8 +209,9 @@ void Theme::BuildLoadingBlocker(Node& node) {
     icon->SetAnchoredPosition({0.0f, 60.0f});
     const float radius = (SpinnerSize - SpinnerDotSize) * 0.5f;
     for (int i = 0; i < SpinnerDots; ++i) {
-        // Dots fade along the ring, so the turning reads as a spinner.
-        const float angle = 90.0f - 360.0f * static_cast<float>(i) / SpinnerDots;
+        // Dots fade along the ring behind the leading one, so the clockwise turn reads as a
+        // spinner.
+        const float angle = 90.0f + 360.0f * static_cast<float>(i) / SpinnerDots;
         const float radians = angle * std::numbers::pi_v<float> / 180.0f;
         Node* dot = icon->CreateChild("Dot" + std::to_string(i));
         dot->SetSizeDelta(Vec2(SpinnerDotSize * (1.0f - 0.05f * static_cast<float>(i))));
