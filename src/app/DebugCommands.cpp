@@ -1,0 +1,86 @@
+#include "app/DebugCommands.h"
+
+#include "ads/Advertisement.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "platform/DebugConsole.h"
+#include "ui/UIManager.h"
+
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+std::function<void()>& MediationDebugger() {
+    static std::function<void()> show;
+    return show;
+}
+
+std::function<void()>& TestNotificationHook() {
+    static std::function<void()> schedule;
+    return schedule;
+}
+
+void RestartApplication() {
+    if (!SceneManager::HasScene(DebugCommands::LoadingScene)) {
+        Log::Warning("[Debug commands] There is no scene \"{}\" to restart with", DebugCommands::LoadingScene);
+        return;
+    }
+    Log::Info("[Debug commands] Restarting with the scene \"{}\"", DebugCommands::LoadingScene);
+    UIManager::OpenScene(DebugCommands::LoadingScene);
+}
+
+void ShowMediationDebugger() {
+    if (const auto& show = MediationDebugger()) {
+        show();
+        return;
+    }
+    Log::Info("[Debug commands] No ad network is running: there is no mediation debugger to show");
+}
+
+void FireTestNotification() {
+    if (const auto& schedule = TestNotificationHook()) {
+        schedule();
+    } else {
+        Log::Info("[Debug commands] Local notifications are not set up: no test notification scheduled");
+    }
+    if (Application* application = Application::Instance()) {
+        application->RequestQuit();
+    }
+}
+
+void ToggleAds() {
+    Advertisement::SetEnabled(!Advertisement::IsEnabled());
+    Log::Info("[Debug commands] Advertisement is {}", Advertisement::IsEnabled() ? "on" : "off");
+}
+
+}  // namespace
+
+void DebugCommands::Register() {
+    DebugConsole::RegisterCommand(Restart, "Restart the application", &RestartApplication);
+    DebugConsole::RegisterCommand(ShowAd, "Show AD info", &ShowMediationDebugger);
+    DebugConsole::RegisterCommand(TestNotification, "Fire test notification", &FireTestNotification);
+    DebugConsole::RegisterCommand(OnOffAd, "Turns off or on ad", &ToggleAds);
+}
+
+void DebugCommands::Unregister() {
+    for (const char* name : {Restart, ShowAd, TestNotification, OnOffAd}) {
+        DebugConsole::UnregisterCommand(name);
+    }
+}
+
+void DebugCommands::SetMediationDebugger(std::function<void()> show) { MediationDebugger() = std::move(show); }
+
+void DebugCommands::SetTestNotification(std::function<void()> schedule) {
+    TestNotificationHook() = std::move(schedule);
+}
+
+void DebugCommands::Reset() {
+    Unregister();
+    MediationDebugger() = nullptr;
+    TestNotificationHook() = nullptr;
+}
+
+}  // namespace orvia

@@ -1,0 +1,58 @@
+#include "app/ExitPopup.h"
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Text.h"
+#include "localization/Texts.h"
+#include "ui/LayoutTemplate.h"
+#include "ui/Theme.h"
+#include "ui/UIButton.h"
+
+namespace orvia {
+
+VariableViews<View> ExitPopup::Template() {
+    return VariableViews<View>(LayoutTemplate(TemplateName, &ExitPopup::Build));
+}
+
+void ExitPopup::Build(Node& root) {
+    auto* popup = root.AddComponent<ExitPopup>();
+    Theme::PopupFrameLayout layout;
+    layout.icon = "\xF0\x9F\x9A\xAA";  // door
+    layout.message = Localization::Texts::Message_ExitGame();
+    layout.primaryLabel = Localization::Texts::Button_Yes();
+    const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
+    popup->SetButtonClose(frame.close);
+    popup->SetButtonYes(frame.primary);
+    Node* label = frame.primary ? frame.primary->GetNode()->Find("Label") : nullptr;
+    popup->SetTexts(frame.message, label ? label->GetComponent<Text>() : nullptr);
+}
+
+void ExitPopup::SetTexts(Text* message, Text* yesLabel) {
+    _message = message;
+    _yesLabel = yesLabel;
+}
+
+void ExitPopup::OnCreate() {
+    UIButton* yes = _buttonYes.Get();
+    if (!yes) {
+        Log::Error("[ExitPopup] No confirm button");
+        return;
+    }
+    yes->Click.Subscribe([] {
+        if (Application* application = Application::Instance()) {
+            application->RequestQuit();
+        }
+    });
+}
+
+void ExitPopup::OnOpenStart() {
+    if (Text* message = _message.Get()) {
+        message->SetText(Localization::Texts::Message_ExitGame());
+    }
+    if (Text* label = _yesLabel.Get()) {
+        label->SetText(Localization::Texts::Button_Yes());
+    }
+}
+
+}  // namespace orvia

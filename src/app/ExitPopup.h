@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/Text.h"
+#include "ui/Popup.h"
+#include "ui/UIButton.h"
+#include "ui/VariableViews.h"
+#include "ui/View.h"
+
+namespace orvia {
+
+class Node;
+
+// The question the main screen asks when the player presses back there: leave the game? Its
+// confirm button quits the application; its close button and the backdrop only close it. The
+// main screen opens it with PopupManager::Open<ExitPopup>(true); the popup manager builds its one
+// instance from Template. Its texts follow the current language each time it opens. Main thread
+// only.
+class ExitPopup final : public Popup {
+public:
+    static constexpr const char* TemplateName = "ExitPopup";
+
+    // The entry for PopupManager::Create.
+    static VariableViews<View> Template();
+    // Fills the popup's node: the standard frame with a door, the question and a yes button.
+    static void Build(Node& root);
+
+    UIButton* ButtonYes() const { return _buttonYes.Get(); }
+    void SetButtonYes(UIButton* button) { _buttonYes = button; }
+    // The texts that are set again in the current language whenever the popup opens.
+    void SetTexts(Text* message, Text* yesLabel);
+
+protected:
+    // Subscribes the confirm button to quitting.
+    void OnCreate() override;
+    void OnOpenStart() override;
+
+private:
+    Handle<UIButton> _buttonYes;
+    Handle<Text> _message;
+    Handle<Text> _yesLabel;
+};
+
+}  // namespace orvia
