@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +215,54 @@ TEST_F(DebugConsoleTest, PressesOnTheWindowAreTheConsolesAndPressesElsewhereTheG
     app.StepFrames(1);
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST_F(DebugConsoleTest, ATapOnTheGameGivesTheKeyboardBackToTheGame) {
+    Open();
+    ASSERT_TRUE(DebugConsole::HasKeyboard());
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, {270.0f, 800.0f}));
+    app.StepFrames(1);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, {270.0f, 800.0f}));
+    app.StepFrames(1);
+    EXPECT_TRUE(DebugConsole::IsVisible());
+    EXPECT_FALSE(DebugConsole::HasKeyboard());
+    Send(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    app.StepFrames(1);
+    EXPECT_TRUE(Input::BackPressed());
+    EXPECT_TRUE(DebugConsole::IsVisible());
+
+    // A tap on the console takes it back.
+    Send(KeyEvent(SDL_KEYUP, SDLK_ESCAPE));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, {270.0f, 300.0f}));
+    app.StepFrames(1);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, {270.0f, 300.0f}));
+    app.StepFrames(1);
+    EXPECT_TRUE(DebugConsole::HasKeyboard());
+}
+
+TEST_F(DebugConsoleTest, OverlaysDrawIntoItsFrameWhicheverOrderTheySubscribedIn) {
+    // One overlay subscribed before the console turned on, one after.
+    DebugConsole::SetEnabled(false);
+    int drawnBefore = 0;
+    int drawnAfter = 0;
+    const auto overlay = [](const char* name, int& drawn) {
+        return [name, &drawn] {
+            if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope) {
+                ImGui::Begin(name);
+                ImGui::TextUnformatted("entry");
+                ImGui::End();
+                ++drawn;
+            }
+        };
+    };
+    ScopedSubscription<> before(FrameEvents::OnGui(), overlay("Before", drawnBefore));
+    DebugConsole::SetEnabled(true);
+    ScopedSubscription<> after(FrameEvents::OnGui(), overlay("After", drawnAfter));
+    app.StepFrames(3);
+    EXPECT_EQ(drawnBefore, 3);
+    EXPECT_EQ(drawnAfter, 3);
+    EXPECT_NE(ImGui::FindWindowByName("Before"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("After"), nullptr);
 }
 
 TEST_F(DebugConsoleTest, APressTheConsoleTookEndsWithItEvenAfterItHid) {
