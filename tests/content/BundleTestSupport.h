@@ -147,11 +147,18 @@ public:
     // real-time guard only keeps a broken test from hanging.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
         const auto deadline = _realClock.SteadyNow() + guard;
+        // Frames never run ahead of real time: the fake clock drives the downloads' time limit,
+        // and a loaded machine must not see a transfer cut short by frames stepped too fast.
+        const auto realStart = _realClock.SteadyNow();
+        const auto fakeStart = _app->Clock().SteadyNow();
         while (!done()) {
-            if (_realClock.SteadyNow() > deadline) {
+            const auto realNow = _realClock.SteadyNow();
+            if (realNow > deadline) {
                 return false;
             }
-            _app->StepFrames(1);
+            if (_app->Clock().SteadyNow() - fakeStart <= realNow - realStart) {
+                _app->StepFrames(1);
+            }
             std::this_thread::yield();
         }
         return true;
