@@ -26,6 +26,9 @@ namespace {
 struct ClientSlot {
     std::mutex mutex;
     std::shared_ptr<HttpClient> client;
+    // After Shutdown no client is made any more: a pass still running at exit gets no answer
+    // instead of starting a network thread that nobody would stop.
+    bool isShutDown = false;
 };
 
 ClientSlot& TheClientSlot() {
@@ -114,7 +117,11 @@ Task<bool> ConnectionListener::Ping(std::string url, std::chrono::milliseconds t
     request.TimeLimit = ProbeTransferLimit;
     // The probe only asks whether the server answers; it has no use for a large body.
     request.MaxBodyBytes = 1024 * 1024;
-    Task<bool> answer = Answered(Client()->Send(std::move(request), dispose));
+    const std::shared_ptr<HttpClient> client = Client();
+    if (!client) {
+        co_return false;
+    }
+    Task<bool> answer = Answered(client->Send(std::move(request), dispose));
     // The answer ends the wait as soon as it comes; the deadline gives up on it, leaving the
     // transfer to run out on its own (its late answer is ignored).
     const bool isAnswered = co_await TasksUtils::WithFastCancellationSafe(answer, deadline.Token(), false);
@@ -166,26 +173,33 @@ std::uint64_t ConnectionListener::HealthCheckPassCount() { return _healthCheckPa
 std::shared_ptr<HttpClient> ConnectionListener::Client() {
     ClientSlot& slot = TheClientSlot();
     std::lock_guard lock(slot.mutex);
-    if (!slot.client) {
+    if (!slot.client && !slot.isShutDown) {
         slot.client = std::make_shared<HttpClient>();
     }
     return slot.client;
 }
 
-void ConnectionListener::SetHttpClient(std::shared_ptr<HttpClient> client) {
+namespace {
+
+void ReplaceClient(std::shared_ptr<HttpClient> client, bool isShutDown) {
     std::shared_ptr<HttpClient> previous;
     {
         ClientSlot& slot = TheClientSlot();
         std::lock_guard lock(slot.mutex);
         previous = std::exchange(slot.client, std::move(client));
+        slot.isShutDown = isShutDown;
     }
     // Released outside the lock: the last reference joins the client's network thread.
 }
 
-void ConnectionListener::Shutdown() { SetHttpClient(nullptr); }
+}  // namespace
+
+void ConnectionListener::SetHttpClient(std::shared_ptr<HttpClient> client) { ReplaceClient(std::move(client), false); }
+
+void ConnectionListener::Shutdown() { ReplaceClient(nullptr, true); }
 
 void ConnectionListener::Reset() {
-    Shutdown();
+    ReplaceClient(nullptr, false);
     _isConnection.store(false);
     _healthCheckPasses.store(0);
     TheConnectionChanged().Clear();

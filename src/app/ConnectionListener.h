@@ -63,10 +63,10 @@ public:
     // answer ends the wait at once; a late answer is ignored.
     static Task<bool> Ping(std::string url, std::chrono::milliseconds timeout);
 
-    // The HTTP client of the probes; null makes one of its own on first use. The composition root
-    // may share the content client's.
+    // The HTTP client of the probes; null makes one of its own on first use.
     static void SetHttpClient(std::shared_ptr<HttpClient> client);
-    // Drops the client (ending its probes); call at exit before the clock goes.
+    // Drops the client, ending its probes; later probes answer false without a request (until a
+    // client is set again). Call at exit, before the thread pool and the clock go.
     static void Shutdown();
     // Forgets the flag, the pass count and every ConnectionChanged handler and drops the client. For tests, with
     // no health check running.

@@ -205,6 +205,14 @@ TEST_F(ConnectionListenerTest, AirplaneModeIsOfflineAtOnceWithoutARequest) {
     EXPECT_TRUE(Check());
 }
 
+TEST_F(ConnectionListenerTest, AfterShutdownProbesGoUnansweredWithoutARequest) {
+    ConnectionListener::Shutdown();
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(server->RequestCount(), 0u);
+    ConnectionListener::SetHttpClient(std::make_shared<HttpClient>());
+    EXPECT_TRUE(Check()) << "a new client brings the probes back";
+}
+
 Task<bool> CheckNotingTheThread(bool* isOnMainThread) {
     const bool answer = co_await ConnectionListener::CheckConnectionAsync();
     *isOnMainThread = MainThreadHelper::IsMainThread();
