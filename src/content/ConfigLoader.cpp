@@ -86,6 +86,7 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
         AnalyticsEvents::RemoteConfigLoaded();
     } else {
         AnalyticsEvents::LocalConfigLoaded();
+        Log::Info("[ConfigLoader] The server's {} could not be had: {}", RemoteConfigName, LoadResultName(fetched.first));
         Log::Warning("[ConfigLoader] Unable to load remote config. Load local...");
     }
 

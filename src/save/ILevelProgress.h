@@ -24,8 +24,9 @@ public:
     // Raised after a reset, after Changed.
     virtual Event<>& Resetted() = 0;
 
-    // Whether the progress file exists: a level with one counts as started. Asks the disk on
-    // every call, so it belongs to level buttons and popups, not to per-frame code.
+    // Whether the progress file exists (or its first save is on its way): a level with one
+    // counts as started. Asks the disk on every call, so it belongs to level buttons and popups,
+    // not to per-frame code.
     virtual bool IsInited() const = 0;
     // Progress data exists and every item is found (a level with no items is complete).
     virtual bool IsComplete() const = 0;

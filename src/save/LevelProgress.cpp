@@ -92,10 +92,13 @@ std::int32_t LevelProgress::ContentVersion() const { return _data ? _data->Conte
 Task<> LevelProgress::Load() {
     // A damaged file fails the load and stays where it is: setting it aside would make the
     // level look never started, and the next save would write over what the player had found.
+    const std::uint64_t revision = _revision;
     Task<std::optional<LevelProgressData>> reading =
         SaveManager::ReadAsync<LevelProgressData>(Path(), SaveManager::CorruptRecord::Fail);
     std::optional<LevelProgressData> data = co_await reading;
-    if (!data) {
+    if (!data || _revision != revision) {
+        // Either nothing to read, or the player changed the progress meanwhile: its saves queue
+        // behind this read, so the file read is older than what is held.
         co_return;
     }
     _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(Path());
@@ -134,6 +137,7 @@ void LevelProgress::Save() {
     if (!_data) {
         return;
     }
+    ++_revision;
     // The record is copied into the save here; a failure reaches the log through the task.
     TasksUtils::AvoidUnobserved(SaveManager::SaveAsync(Path(), *_data));
 }

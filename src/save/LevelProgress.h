@@ -4,6 +4,7 @@
 #include "save/LevelProgressData.h"
 #include "tasks/Task.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,8 +55,9 @@ public:
     // Reads the progress file on a worker and, back on the main thread, replaces the data with
     // it and raises Changed; does nothing when there is no file. Fails with SaveFileError (a
     // std::runtime_error) naming the file and the fault when the file cannot be read or decoded;
-    // the data held and DateStarted then stay as they were and Changed is not raised. The
-    // progress must outlive the task (its Level keeps itself alive while it waits).
+    // the data held and DateStarted then stay as they were and Changed is not raised. A change
+    // made while the read runs is newer than what the read finds, so the read is then dropped.
+    // The progress must outlive the task (its Level keeps itself alive while it waits).
     Task<> Load();
 
     // Creates the progress with every item not found (replacing any data held), starts it now,
@@ -77,6 +79,8 @@ private:
     std::optional<LevelProgressData> _data;
     // Init made the record in this run, so its file is written or about to be.
     bool _isCreated = false;
+    // Counts the changes of the data, so that a load can tell whether it is still the latest.
+    std::uint64_t _revision = 0;
     Event<> _inited;
     Event<> _changed;
     Event<> _resetted;

@@ -168,6 +168,21 @@ TEST_F(LevelProgressTest, EverySaveWritesTheStateOfItsMomentAndTheLastOneWins) {
     EXPECT_EQ(saved->Map, (std::vector<LevelProgressEntry>{{"a", false}, {"b", true}, {"c", false}}));
 }
 
+TEST_F(LevelProgressTest, AFindDuringALoadIsNotUndoneByTheOlderFile) {
+    LevelProgress progress(PathOf("tower"));
+    progress.Init({"a", "b"}, 1);
+    FlushSaves(PathOf("tower"));
+    // The level list initialises the level again while the player is already finding items.
+    const Task<> loading = progress.Load();
+    progress.SetItem("a", true);
+    Await(loading);
+    EXPECT_TRUE(progress.Item("a"));
+    FlushSaves(PathOf("tower"));
+    LevelProgress reread(PathOf("tower"));
+    Await(reread.Load());
+    EXPECT_TRUE(reread.Item("a"));
+}
+
 TEST_F(LevelProgressTest, UpdateVersionWithoutProgressCreatesNoFile) {
     LevelProgress progress(PathOf("tower"));
     progress.UpdateVersion(3);
