@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "analytics/AnalyticsHandler.h"
+#include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
 #include "save/DataStorage.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     cli.add_option("--safe-area", safeArea, "safe-area insets in pixels, LEFT,TOP,RIGHT,BOTTOM (for testing)");
     std::string contentUrl;
     std::string contentDir;
+    std::vector<std::string> settings;
+    cli.add_option("--setting", settings, "override a build setting of resources/settings.json, key=value");
     auto* urlOption = cli.add_option("--content-url", contentUrl, "base address of the content server");
 #ifdef ORVIA_EMBEDDED_CONTENT_SERVER
     cli.add_option("--content-dir", contentDir,
@@ -88,6 +92,12 @@ int main(int argc, char** argv) {
     options.frameLimit = frames;
     options.exitScreenshot = screenshot;
 
+    for (const auto& setting : settings) {
+        if (!orvia::GameSettings::ApplyOverride(setting)) {
+            std::fprintf(stderr, "--setting takes key=value with a known key, not %s\n", setting.c_str());
+            return 2;
+        }
+    }
     orvia::Log::Info("[Orvia] Starting");
 #ifdef ORVIA_EMBEDDED_CONTENT_SERVER
     std::unique_ptr<orvia::ContentServer> contentServer;
@@ -101,11 +111,9 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!contentUrl.empty()) {
-        if (contentUrl.back() != '/') {
-            contentUrl += '/';
-        }
-        orvia::WebSpacesService::SetHostEndpoint(contentUrl);
+        orvia::GameSettings::Override(orvia::GameSettings::ContentUrlKey, contentUrl);
     }
+    orvia::WebSpacesService::SetHostEndpoint(orvia::GameSettings::ContentUrl());
     orvia::Log::Info("[Orvia] Content server {}", orvia::WebSpacesService::HostEndpoint());
 
     orvia::Application app(options);
