@@ -3,7 +3,9 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "platform/DebugConsole.h"
 #include "analytics/AnalyticsHandler.h"
+#include "app/DebugCommands.h"
 #include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
     std::string contentUrl;
     std::string contentDir;
     std::vector<std::string> settings;
+    bool debugConsole = false;
+    cli.add_flag("--debug-console", debugConsole, "the in-game debug console (always on in development builds; ` or F1 shows it)");
     cli.add_option("--setting", settings, "override a build setting of resources/settings.json, key=value");
     auto* urlOption = cli.add_option("--content-url", contentUrl, "base address of the content server");
 #ifdef ORVIA_EMBEDDED_CONTENT_SERVER
@@ -124,9 +128,12 @@ int main(int argc, char** argv) {
     // What a killed run left half-written goes before anything saves or downloads again.
     orvia::DataStorage::SweepTemporaryFiles();
     orvia::AnalyticsHandler::Init();
+    orvia::DebugConsole::SetEnabled(debugConsole || orvia::DebugConsole::IsDevelopmentBuild());
+    orvia::DebugCommands::Register();
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::SampleScene::SceneName);
     const int code = app.Run();
+    orvia::DebugConsole::SetEnabled(false);
     orvia::SceneManager::Reset();
     orvia::AnalyticsHandler::Reset();
     // Both wait on the application's clock, which goes with it.
