@@ -1,0 +1,84 @@
+#include "app/RetryPopup.h"
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Text.h"
+#include "localization/Texts.h"
+#include "ui/Theme.h"
+
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+Text* LabelOf(UIButton* button) {
+    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
+}  // namespace
+
+void RetryPopup::BuildFrame(RetryPopup& popup, Node& root) {
+    Theme::PopupFrameLayout layout;
+    layout.icon = popup._look.icon;
+    layout.title = popup._look.title();
+    layout.message = popup._look.message();
+    layout.primaryLabel = Localization::Texts::Button_Retry();
+    const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
+    popup.SetButtonClose(frame.close);
+    popup.SetRetryButton(frame.primary);
+    popup.SetTexts(frame.title, frame.message, LabelOf(frame.primary));
+}
+
+void RetryPopup::SetTexts(Text* title, Text* message, Text* retryLabel) {
+    _title = title;
+    _message = message;
+    _retryLabel = retryLabel;
+}
+
+Task<bool> RetryPopup::WaitForResult() {
+    if (_taskCompletionSource) {
+        _taskCompletionSource->TrySetResult(false);
+    }
+    _taskCompletionSource.emplace();
+    return _taskCompletionSource->Task();
+}
+
+void RetryPopup::Answer(bool answer) {
+    if (!_taskCompletionSource) {
+        return;
+    }
+    // Taken out first: the waiter may open the popup again, and ask again, as it resumes.
+    TaskCompletionSource<bool> source = std::move(*_taskCompletionSource);
+    _taskCompletionSource.reset();
+    source.TrySetResult(answer);
+}
+
+void RetryPopup::OnCreate() {
+    UIButton* retry = _retryButton.Get();
+    if (!retry) {
+        Log::Error("[{}] No retry button", _logTag);
+        return;
+    }
+    Handle<RetryPopup> self(this);
+    retry->Click.Subscribe([self] {
+        if (RetryPopup* popup = self.Get()) {
+            popup->OnRetry();
+        }
+    });
+}
+
+void RetryPopup::OnOpenStart() {
+    if (Text* title = _title.Get()) {
+        title->SetText(_look.title());
+    }
+    if (Text* message = _message.Get()) {
+        message->SetText(_look.message());
+    }
+    if (Text* label = _retryLabel.Get()) {
+        label->SetText(Localization::Texts::Button_Retry());
+    }
+}
+
+}  // namespace orvia
