@@ -4,14 +4,14 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "platform/DebugConsole.h"
-#include "analytics/AnalyticsHandler.h"
 #include "app/DebugCommands.h"
+#include "app/GameScenes.h"
+#include "app/StartHooks.h"
 #include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
 #include "save/DataStorage.h"
 #include "sample/SampleScene.h"
-#include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"
 
@@ -124,18 +124,19 @@ int main(int argc, char** argv) {
     if (!app.IsInitialized()) {
         return 1;
     }
-    orvia::MainThreadHelper::Init(orvia::Paths::DataDir().string());
+    orvia::StartHooks::RunBeforeFirstScene(orvia::Paths::DataDir().string());
     // What a killed run left half-written goes before anything saves or downloads again.
     orvia::DataStorage::SweepTemporaryFiles();
-    orvia::AnalyticsHandler::Init();
     orvia::DebugConsole::SetEnabled(debugConsole || orvia::DebugConsole::IsDevelopmentBuild());
     orvia::DebugCommands::Register();
+    orvia::GameScenes::Register();
     orvia::SampleScene::Register();
-    orvia::SceneManager::LoadScene(orvia::SampleScene::SceneName);
+    orvia::SceneManager::LoadScene(orvia::GameScenes::FirstScene);
+    orvia::StartHooks::RunAfterFirstSceneLoaded();
     const int code = app.Run();
     orvia::DebugConsole::SetEnabled(false);
+    orvia::StartHooks::Shutdown();
     orvia::SceneManager::Reset();
-    orvia::AnalyticsHandler::Reset();
     // Both wait on the application's clock, which goes with it.
     orvia::TimerQueue::Shutdown();
     orvia::ThreadPool::Shutdown();

@@ -1,0 +1,46 @@
+#include "app/AnalyticsSdk.h"
+
+#include "analytics/Analytics.h"
+#include "analytics/AnalyticsParams.h"
+#include "analytics/JsonLinesAnalyticsProvider.h"
+#include "engine/Log.h"
+
+#include <memory>
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+AnalyticsSdk::DependencyCheck& Check() {
+    static AnalyticsSdk::DependencyCheck check;
+    return check;
+}
+
+}  // namespace
+
+Task<bool> AnalyticsSdk::CheckAndFixDependenciesAsync() {
+    if (const DependencyCheck& check = Check()) {
+        return check();
+    }
+    return Task<bool>::FromResult(true);
+}
+
+void AnalyticsSdk::SetDependencyCheck(DependencyCheck check) { Check() = std::move(check); }
+
+void AnalyticsSdk::LogAppOpen() {
+    const AnalyticsCore::AnalyticsParams none;
+    for (const std::shared_ptr<AnalyticsCore::IAnalytics>& provider : AnalyticsCore::Analytics::Providers()) {
+        if (auto* service = dynamic_cast<JsonLinesAnalyticsProvider*>(provider.get())) {
+            service->SendCustomEvent(AppOpenEvent, none);
+        }
+    }
+}
+
+bool AnalyticsSdk::IsSocialSdkInitialized() { return false; }
+
+void AnalyticsSdk::ActivateSocialApp() { Log::Info("[AnalyticsSdk] No social network SDK to activate"); }
+
+void AnalyticsSdk::Reset() { Check() = nullptr; }
+
+}  // namespace orvia

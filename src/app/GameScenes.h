@@ -1,0 +1,20 @@
+#pragma once
+
+namespace orvia {
+
+class Node;
+
+// The game's engine scenes by name: the first scene (the splash, which also holds the popup
+// manager with every popup of the game), "Loading" and "Main". Register binds their builders;
+// the composition root then loads FirstScene. Static; main thread only.
+class GameScenes {
+public:
+    static constexpr const char* FirstScene = "Splash";
+
+    static void Register();
+
+    static void BuildSplash(Node& root);
+    static void BuildLoading(Node& root);
+};
+
+}  // namespace orvia

@@ -1,0 +1,53 @@
+#include "app/StartHooks.h"
+
+#include "analytics/AnalyticsHandler.h"
+#include "app/AppObserver.h"
+#include "app/ApplicationActivity.h"
+#include "app/BackManager.h"
+#include "app/ConnectionListener.h"
+#include "content/Category.h"
+#include "localization/Texts.h"
+#include "tasks/MainThreadHelper.h"
+#include "ui/ScreenUtility.h"
+#include "ui/UIButtonClickHandler.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace orvia {
+
+void StartHooks::RunBeforeFirstScene(std::string persistentDataPath) {
+    MainThreadHelper::Init(std::move(persistentDataPath));
+    AppObserver::StartHook();
+    ApplicationActivity::Init();
+    BackManager::Init();
+    AnalyticsHandler::Init();
+}
+
+void StartHooks::RunAfterFirstSceneLoaded() {
+    ConnectionListener::Init();
+    UIButtonClickHandler::Init();
+    ScreenUtility::Init();
+    Localization::Texts::Rebuild();
+    // Category names come from the table; the catalogue itself knows nothing of it.
+    Category::SetTextLookup([](const std::string& key) -> std::optional<std::string> {
+        if (!Localization::Texts::ContainsKey(key)) {
+            return std::nullopt;
+        }
+        return Localization::Texts::Get(key);
+    });
+}
+
+void StartHooks::Shutdown() {
+    ConnectionListener::Shutdown();
+    UIButtonClickHandler::Shutdown();
+    ScreenUtility::Shutdown();
+    Category::SetTextLookup(nullptr);
+    AnalyticsHandler::Reset();
+    BackManager::Reset();
+    ApplicationActivity::Reset();
+    AppObserver::Reset();
+}
+
+}  // namespace orvia

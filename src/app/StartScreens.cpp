@@ -1,0 +1,64 @@
+#include "app/StartScreens.h"
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Text.h"
+#include "localization/Texts.h"
+#include "ui/Theme.h"
+
+namespace orvia {
+
+namespace {
+
+constexpr float TitleY = 420.0f;
+constexpr float NameSize = 104.0f;
+constexpr float GlyphSize = 170.0f;
+
+}  // namespace
+
+Node* StartScreens::BuildBase(Node& root) {
+    root.CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
+    Node* canvas = root.CreateChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(Theme::CanvasMatch);
+    Node* background = canvas->CreateChild("Background");
+    background->StretchToParent();
+    background->AddComponent<Image>()->SetColor(Theme::Background);
+    return canvas;
+}
+
+void StartScreens::AddTitle(Node& canvas) {
+    Node* title = canvas.CreateChild("Title");
+    title->SetSizeDelta({Theme::ReferenceResolution.x, 520.0f});
+    title->SetAnchoredPosition({0.0f, TitleY});
+
+    Node* glyph = title->CreateChild("Glyph");
+    glyph->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    glyph->SetPivot({0.5f, 1.0f});
+    glyph->SetSizeDelta({GlyphSize * 1.4f, GlyphSize * 1.4f});
+    Theme::AddText(*glyph, "Text", "\xF0\x9F\x94\x8D", GlyphSize);  // magnifying glass
+
+    // The name wraps onto two lines on a narrow screen.
+    Node* name = title->CreateChild("Name");
+    name->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    name->SetPivot({0.5f, 0.0f});
+    name->SetSizeDelta({-160.0f, 280.0f});
+    Theme::AddText(*name, "Text", Localization::Texts::AppName(), NameSize, FontFace::Bold);
+}
+
+Node* StartScreens::BuildSplash(Node& root) {
+    Node* canvas = BuildBase(root);
+    AddTitle(*canvas);
+    return canvas;
+}
+
+Node* StartScreens::BuildLoading(Node& root) {
+    Node* canvas = BuildBase(root);
+    AddTitle(*canvas);
+    return canvas;
+}
+
+}  // namespace orvia

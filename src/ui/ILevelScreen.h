@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+namespace orvia {
+
+class Level;
+
+// The scene entry of "Level" as the level load transition sees it: it is given the level whose
+// content has just been loaded before it is asked to prepare itself. Main thread only.
+class ILevelScreen {
+public:
+    virtual ~ILevelScreen() = default;
+    virtual void Init(std::shared_ptr<Level> level) = 0;
+};
+
+}  // namespace orvia

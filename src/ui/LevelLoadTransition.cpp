@@ -1,0 +1,96 @@
+#include "ui/LevelLoadTransition.h"
+
+#include "app/NoInternetPopup.h"
+#include "app/ServerErrorPopup.h"
+#include "content/Level.h"
+#include "engine/Log.h"
+#include "tasks/Awaitables.h"
+#include "tasks/OperationCanceledException.h"
+#include "tasks/TypeName.h"
+#include "ui/ILevelScreen.h"
+#include "ui/IResultSender.h"
+#include "ui/PopupManager.h"
+#include "ui/ViewScene.h"
+
+#include <exception>
+#include <utility>
+
+namespace orvia {
+
+LevelLoadTransition::LevelLoadTransition(std::shared_ptr<Level> data) : _data(std::move(data)) {}
+
+Task<> LevelLoadTransition::StartLoad() { co_await ShowBlocker(true); }
+
+template <typename TPopup>
+Task<bool> LevelLoadTransition::AskRetry() {
+    auto* popup = dynamic_cast<IResultSender<bool>*>(PopupManager::Open<TPopup>(true));
+    if (!popup) {
+        Log::Error("{} There is no {} to offer a retry", LogTag, TypeName::Of<TPopup>());
+        co_return false;
+    }
+    Task<bool> answer = popup->WaitForResult();
+    co_return co_await answer;
+}
+
+Task<bool> LevelLoadTransition::LoadProcess() {
+    if (!_data) {
+        Log::Error("{} No level to load", LogTag);
+        co_return false;
+    }
+    while (true) {
+        LoadResult result = LoadResult::Canceled;
+        try {
+            Task<LoadResult> loading = _data->LoadResources([this](float progress) { SetProgress(progress); });
+            result = co_await loading;
+        } catch (const OperationCanceledException&) {
+            result = LoadResult::Canceled;
+        } catch (const std::exception& error) {
+            // A failure here would otherwise end the switch with the indicator left on screen;
+            // it fails the switch like broken content instead, and the player is back where
+            // they came from.
+            Log::Error("{} Loading level {} failed: {}", LogTag, _data->Name(), error.what());
+            result = LoadResult::ContentIssue;
+        }
+        _result = result;
+        bool retry = false;
+        if (result == LoadResult::ConnectionLost) {
+            Task<bool> asked = AskRetry<NoInternetPopup>();
+            retry = co_await asked;
+        } else if (result == LoadResult::ServerUnavailable) {
+            Task<bool> asked = AskRetry<ServerErrorPopup>();
+            retry = co_await asked;
+        } else {
+            co_return result == LoadResult::Success;
+        }
+        if (!retry) {
+            co_return false;
+        }
+        SetProgress(0.0f);
+    }
+}
+
+Task<> LevelLoadTransition::LoadComplete(ViewScene* loadedScene) {
+    std::exception_ptr failure;
+    try {
+        if (_result == LoadResult::Success) {
+            co_await EndOfFrame();
+            if (auto* screen = dynamic_cast<ILevelScreen*>(loadedScene)) {
+                screen->Init(_data);
+            }
+        }
+        if (loadedScene) {
+            Task<> prepared = loadedScene->OpenStart();
+            co_await prepared;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Uncovered in every case, so that a screen that failed to prepare itself does not leave
+    // the player under an indicator that never goes.
+    co_await HideBlocker();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace orvia

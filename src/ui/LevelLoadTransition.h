@@ -1,0 +1,40 @@
+#pragma once
+
+#include "content/LoadResult.h"
+#include "ui/ScreenTransition.h"
+
+#include <memory>
+
+namespace orvia {
+
+class Level;
+
+// The switch to "Level" for one level: the loading indicator, with its progress bar, covers the
+// switch while the level's content is transferred and opened (Level::LoadResources) at the same
+// time as the scene loads. A lost connection offers the no-internet popup and a server failure
+// the server-error popup above the indicator; retry loads again, closing them fails the switch
+// and the scene that was left comes back. Broken content and a cancelled load fail it without a
+// popup. Once the content is there the level screen is given the level before it prepares
+// itself. Made for one switch. Main thread only.
+class LevelLoadTransition final : public ScreenTransition {
+public:
+    explicit LevelLoadTransition(std::shared_ptr<Level> data);
+
+    Task<> StartLoad() override;
+    Task<bool> LoadProcess() override;
+    Task<> LoadComplete(ViewScene* loadedScene) override;
+
+    const std::shared_ptr<Level>& Data() const { return _data; }
+    // The outcome of the last load attempt; Canceled until the first one finishes.
+    LoadResult Result() const { return _result; }
+
+private:
+    // Opens the popup for a failed attempt and awaits the player's answer: true to load again.
+    template <typename TPopup>
+    static Task<bool> AskRetry();
+
+    const std::shared_ptr<Level> _data;
+    LoadResult _result = LoadResult::Canceled;
+};
+
+}  // namespace orvia
