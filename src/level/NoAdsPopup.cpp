@@ -1,0 +1,57 @@
+#include "level/NoAdsPopup.h"
+
+#include "engine/Node.h"
+#include "localization/Texts.h"
+#include "ui/LayoutTemplate.h"
+#include "ui/Theme.h"
+#include "ui/UIButton.h"
+
+namespace orvia {
+
+namespace {
+
+Text* LabelOf(UIButton* button) {
+    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
+}  // namespace
+
+VariableViews<View> NoAdsPopup::Template() {
+    return VariableViews<View>(LayoutTemplate(TemplateName, &NoAdsPopup::Build));
+}
+
+void NoAdsPopup::Build(Node& root) {
+    auto* popup = root.AddComponent<NoAdsPopup>();
+    Theme::PopupFrameLayout layout;
+    layout.icon = "\xF0\x9F\x93\xBA";  // television
+    layout.title = Localization::Texts::Error_NoAd();
+    layout.message = Localization::Texts::Message_NoAds();
+    layout.primaryLabel = Localization::Texts::Button_Ok();
+    // A notice needs one way out, and OK reads better than a cross here.
+    layout.hasCloseButton = false;
+    const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
+    popup->SetButtonClose(frame.primary);
+    popup->SetTexts(frame.title, frame.message, LabelOf(frame.primary));
+}
+
+void NoAdsPopup::SetTexts(Text* title, Text* message, Text* okLabel) {
+    _title = title;
+    _message = message;
+    _okLabel = okLabel;
+}
+
+void NoAdsPopup::OnOpenStart() {
+    using Localization::Texts;
+    if (Text* title = _title.Get()) {
+        title->SetText(Texts::Error_NoAd());
+    }
+    if (Text* message = _message.Get()) {
+        message->SetText(Texts::Message_NoAds());
+    }
+    if (Text* label = _okLabel.Get()) {
+        label->SetText(Texts::Button_Ok());
+    }
+}
+
+}  // namespace orvia

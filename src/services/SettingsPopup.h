@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/Text.h"
+#include "ui/Popup.h"
+#include "ui/ToggleItem.h"
+#include "ui/UIButton.h"
+#include "ui/VariableViews.h"
+#include "ui/View.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvia {
+
+class Node;
+
+// The settings the main screen's gear opens: switches for music, sounds, vibration and hiding
+// finished pictures, the more-games, rate, contact, terms and privacy buttons, and the game's
+// version. Each switch shows its stored setting (PlayerGlobalSettings) when the popup opens and
+// writes it when the player flips it; the sound player and the haptics follow the stored values
+// through their own bindings. More games opens the cross-promotion popup above this one. The
+// rate button shows only while the rate prompt has not been answered. Rate, contact, terms and
+// privacy only say in the log what they are going to do: the review prompt, the mail composer
+// and the browser are not wired to them yet. Every text follows the current language each time
+// the popup opens. The popup manager builds its one instance from Template; the main screen opens
+// it with PopupManager::Open<SettingsPopup>(true). Main thread only.
+class SettingsPopup final : public Popup {
+public:
+    static constexpr const char* TemplateName = "SettingsPopup";
+    // The build number the version label and the support mail report.
+    static constexpr std::string_view BuildNumber = "43";
+
+    // The entry for PopupManager::Create.
+    static VariableViews<View> Template();
+    // Fills the popup's node: the standard frame with the title, the four switch rows, the
+    // buttons and the version label.
+    static void Build(Node& root);
+
+    // "version: <version>; build: 43".
+    static std::string VersionText(std::string_view version);
+
+    ToggleItem* MusicToggle() const { return _musicToggle.Get(); }
+    ToggleItem* SoundsToggle() const { return _soundsToggle.Get(); }
+    ToggleItem* VibroToggle() const { return _vibroToggle.Get(); }
+    ToggleItem* HidePassedLevelsToggle() const { return _hidePassedLevelsToggle.Get(); }
+    void SetToggles(ToggleItem* music, ToggleItem* sounds, ToggleItem* vibro, ToggleItem* hidePassedLevels);
+
+    UIButton* MoreGamesButton() const { return _moreGamesButton.Get(); }
+    UIButton* RateButton() const { return _rateButton.Get(); }
+    UIButton* ContactUsButton() const { return _contactUsButton.Get(); }
+    UIButton* TermsButton() const { return _termsButton.Get(); }
+    UIButton* PrivacyButton() const { return _privacyButton.Get(); }
+    void SetButtons(UIButton* moreGames, UIButton* rate, UIButton* contactUs, UIButton* terms, UIButton* privacy);
+
+    Text* LabelVersion() const { return _labelVersion.Get(); }
+    void SetLabelVersion(Text* label) { _labelVersion = label; }
+    // A text that is set again from `read`, in the current language, whenever the popup opens.
+    void AddLocalizedText(Text* text, std::string (*read)());
+
+protected:
+    // Connects the switches and the buttons and writes the version label.
+    void OnCreate() override;
+    // Shows the stored settings, the texts of the moment and the rate button when it applies.
+    void OnOpenStart() override;
+    void OnCloseComplete() override;
+
+private:
+    struct LocalizedText {
+        Handle<Text> text;
+        std::string (*read)() = nullptr;
+    };
+
+    void OnMusicChanged(bool isOn);
+    void OnSoundsChanged(bool isOn);
+    void OnVibroChanged(bool isOn);
+    void OnHidePassedLevelsChanged(bool isOn);
+    void OnMoreGamesClick();
+    void OnRateClick();
+    void OnContactUsClick();
+    void OnTermsClick();
+    void OnPrivacyClick();
+    void ShowRateButton(bool rateUsShown);
+
+    Handle<UIButton> _moreGamesButton;
+    Handle<UIButton> _rateButton;
+    Handle<UIButton> _contactUsButton;
+    Handle<UIButton> _termsButton;
+    Handle<UIButton> _privacyButton;
+    Handle<ToggleItem> _musicToggle;
+    Handle<ToggleItem> _soundsToggle;
+    Handle<ToggleItem> _vibroToggle;
+    Handle<ToggleItem> _hidePassedLevelsToggle;
+    Handle<Text> _labelVersion;
+    std::vector<LocalizedText> _localizedTexts;
+    // Set while OnOpenStart shows the stored values, so that showing them writes nothing back.
+    bool _isShowingSettings = false;
+    SubscriptionId _rateUsShownSubscription = 0;
+};
+
+}  // namespace orvia
