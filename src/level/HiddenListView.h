@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Sprite.h"
+#include "tasks/Task.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvia {
+
+class HiddenListItem;
+class HorizontalLayoutGroup;
+class Node;
+class ScrollView;
+
+// The level screen's strip of the items still to find: one pooled icon (HiddenListItem) per item,
+// side by side in a horizontal scroll view, in the order they were added. A found item's icon
+// plays its found animation and then leaves the strip, and the row closes the gap. Clear
+// releases every icon at once; an animation still running then leaves the strip alone, so a
+// restart that adds the same item again keeps its new icon.
+//
+// The rules (Gameplay) fill and empty it; the level screen's layout owns it through its node.
+// Main thread only.
+class HiddenListView final : public Component {
+public:
+    // Fills `node` with the strip's parts (a rounded panel, the scroll view and its row) and
+    // returns the strip. The node keeps the size its parent gives it.
+    static HiddenListView* Build(Node& node);
+
+    void SetParts(Node* itemContainer, ScrollView* scrollRect, HorizontalLayoutGroup* horizontalLayout);
+    Node* ItemContainer() const { return _itemContainer.Get(); }
+    ScrollView* ScrollRect() const { return _scrollRect.Get(); }
+
+    // Takes an icon from the pool as the last one of the row and lays the row out at once, so
+    // the icon has its place in this frame. An id already in the strip gets a fresh icon.
+    void AddItem(const std::string& id, std::shared_ptr<const Sprite> sprite);
+    // Runs the icon's found animation and then takes it out of the strip, unless Clear came
+    // first. Nothing for an id the strip does not hold. Callers need not wait for it.
+    Task<> PlayFoundAnimation(std::string id);
+    // Releases every icon to the pool.
+    void Clear();
+
+    // The icon of an id, or null.
+    HiddenListItem* Item(std::string_view id) const;
+    std::size_t Count() const { return _items.size(); }
+    // The ids of the icons in the row, left to right.
+    std::vector<std::string> Ids() const;
+
+private:
+    Handle<Node> _itemContainer;
+    Handle<ScrollView> _scrollRect;
+    Handle<HorizontalLayoutGroup> _horizontalLayout;
+    std::map<std::string, Handle<HiddenListItem>, std::less<>> _items;
+    std::stop_source _clearToken;
+};
+
+}  // namespace orvia
