@@ -44,13 +44,13 @@ public:
 
     // --- Layout ---------------------------------------------------------------------------
     Node* RootContainer() const { return _rootContainer.Get(); }
-    void SetRootContainer(Node* node) { _rootContainer = node; }
+    void SetRootContainer(Node* node);
     Node* ZoomContainer() const { return _zoomContainer.Get(); }
-    void SetZoomContainer(Node* node) { _zoomContainer = node; }
+    void SetZoomContainer(Node* node);
     Node* Target() const { return _target.Get(); }
-    void SetTarget(Node* node) { _target = node; }
+    void SetTarget(Node* node);
     orvia::GameView* GameView() const { return _gameView.Get(); }
-    void SetGameView(orvia::GameView* view) { _gameView = view; }
+    void SetGameView(orvia::GameView* view);
 
     float ZoomMin() const { return _zoomMin; }
     void SetZoomMin(float value) { _zoomMin = value; }
@@ -107,6 +107,8 @@ private:
     void OnPinchUpdate(const PinchUpdateData& data);
     void PinchStep();
     void SpringBack();
+    // Sets the scale to `scale` without moving the content, for the last hair of a glide.
+    void LandOn(float scale);
     void DesktopZoomStep();
     void ReadTrackpadPinch();
     void Subscribe();

@@ -21,7 +21,7 @@ class RectScaler;
 class ScalableScroll final : public ScrollView {
 public:
     RectScaler* GetRectScaler();
-    void SetRectScaler(RectScaler* scaler) { _rectScaler = scaler; }
+    void SetRectScaler(RectScaler* scaler);
     // The view's size when it was created.
     Vec2 RefSize() const { return _refSize; }
 
