@@ -55,6 +55,9 @@ public:
     void OnPointerClick(PointerEventData& eventData) override;
 
 protected:
+    // Looks up Icon, Rect and Effect on the own node; Awake does it, and so does SetData for an
+    // object that was given data before it first became active.
+    void FindParts();
     // Starts the claim burst (if the template has one).
     void PlayEffect();
     // Stops every animation of the item and its burst, leaving values where they are.

@@ -115,7 +115,7 @@ public:
     // --- Layout -----------------------------------------------------------------------------
     Image* Background() const { return _background.Get(); }
     orvia::HintPanel* HintPanel() const { return _hintPanel.Get(); }
-    void SetHintPanel(orvia::HintPanel* panel) { _hintPanel = panel; }
+    void SetHintPanel(orvia::HintPanel* panel);
     Node* ItemsContainer() const { return _itemsContainer.Get(); }
     orvia::TouchArea* TouchArea() const { return _touchArea.Get(); }
     orvia::RectScaler* RectScaler() const { return _rectScaler.Get(); }
@@ -129,8 +129,6 @@ public:
     void OnDestroy() override;
 
 private:
-    struct Parts;
-    void SetParts(const Parts& parts);
     void ResizeGameField(const LevelData& resources);
     void OnItemClick(const std::string& id);
     void OnErrorClick(Vec2 position);
@@ -153,7 +151,6 @@ private:
     SubscriptionId _hintSubscription = 0;
     SubscriptionId _touchSubscription = 0;
     SubscriptionId _scaleSubscription = 0;
-    std::vector<SubscriptionId> _itemSubscriptions;
 };
 
 }  // namespace orvia

@@ -24,6 +24,8 @@ public:
 
     // The layout of the pool template: the item's image, the hidden mark and the burst.
     static void Build(Node& node);
+    // The parts of Build without the component, for the templates of subclasses.
+    static void BuildParts(Node& node);
 
     bool IsFounded() const { return _isFounded; }
     // Shows the mark exactly when `isMarked` and the item is not found.
@@ -38,12 +40,15 @@ public:
 
 protected:
     void SetIsFounded(bool isFounded) { _isFounded = isFounded; }
+    // Shows or hides the mark for the found state, as SetMarked asked.
+    void RefreshMark();
     // Shows the sprite at its native pixel size and sizes the mark to it.
     void ShowSprite();
 
 private:
     Handle<Node> _mark;
     bool _isFounded = false;
+    bool _isMarked = false;
 };
 
 }  // namespace orvia
