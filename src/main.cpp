@@ -7,6 +7,7 @@
 #include "app/DebugCommands.h"
 #include "app/GameScenes.h"
 #include "app/StartHooks.h"
+#include "app/StartupTimer.h"
 #include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
 #include "engine/SceneManager.h"
@@ -48,6 +49,7 @@ bool ParseInsets(const std::string& text, orvia::SafeAreaInsets& insets) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvia::StartupTimer::Start();
     CLI::App cli{"Orvia Hidden Objects"};
     std::string window = "540x960";
     bool headless = false;
@@ -129,12 +131,14 @@ int main(int argc, char** argv) {
     orvia::DataStorage::SweepTemporaryFiles();
     orvia::DebugConsole::SetEnabled(debugConsole || orvia::DebugConsole::IsDevelopmentBuild());
     orvia::DebugCommands::Register();
+    orvia::StartupTimer::Watch();
     orvia::GameScenes::Register();
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::GameScenes::FirstScene);
     orvia::StartHooks::RunAfterFirstSceneLoaded();
     const int code = app.Run();
     orvia::DebugConsole::SetEnabled(false);
+    orvia::StartupTimer::Stop();
     orvia::StartHooks::Shutdown();
     orvia::SceneManager::Reset();
     // Both wait on the application's clock, which goes with it.

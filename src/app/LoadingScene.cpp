@@ -11,6 +11,7 @@
 #include "content/ConfigLoader.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "platform/IRemoteConfigService.h"
 #include "save/PlayerData.h"
 #include "save/PlayerGlobalSettings.h"
 #if __has_include("services/GDPRPopup.h")
@@ -89,8 +90,15 @@ Task<> LoadingScene::InitGameData() {
         Task<bool> checking = ConnectionListener::CheckConnectionAsync();
         const bool isConnected = co_await checking;
         if (isConnected) {
-            Task<> remoteSettings = ConfigManager::Init();
-            co_await remoteSettings;
+            // The connection check can say yes a moment before the server goes away. Without
+            // fresh remote settings the game still plays, on the stored (or default) ones: the
+            // catalogue step decides whether the server is really gone.
+            try {
+                Task<> remoteSettings = ConfigManager::Init();
+                co_await remoteSettings;
+            } catch (const RemoteConfigException& error) {
+                Log::Warning("[LoadingScene] Remote settings not fetched, the stored ones stay: {}", error.what());
+            }
         }
     }
     TasksUtils::AvoidUnobserved(PlayerData::Init());

@@ -1,0 +1,72 @@
+#include "app/StartupTimer.h"
+
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "tasks/MainThreadHelper.h"
+#include "ui/UIManager.h"
+
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+constexpr const char* MainSceneName = "Main";
+
+struct State {
+    // Measures real time on purpose: this is what the player waits, whatever the game clock does.
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    SubscriptionId sceneLoaded = 0;
+    SubscriptionId update = 0;
+    SubscriptionId switched = 0;
+    bool isMainLoaded = false;
+    bool isDrawnLogged = false;
+    bool isUncoveredLogged = false;
+};
+
+State& Current() {
+    static State state;
+    return state;
+}
+
+}  // namespace
+
+void StartupTimer::Start() { Current().start = std::chrono::steady_clock::now(); }
+
+double StartupTimer::ElapsedMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Current().start).count();
+}
+
+void StartupTimer::Watch() {
+    State& state = Current();
+    state.sceneLoaded = SceneManager::SceneLoaded().Subscribe([](const std::string& name) {
+        if (name == MainSceneName) {
+            Current().isMainLoaded = true;
+        }
+    });
+    // The update after the scene was built runs once its first frame has been presented.
+    state.update = MainThreadHelper::ApplicationUpdate().Subscribe([] {
+        State& current = Current();
+        if (current.isMainLoaded && !current.isDrawnLogged) {
+            current.isDrawnLogged = true;
+            Log::Info("{} {:.0f} ms", MainDrawnLine, ElapsedMilliseconds());
+        }
+    });
+    state.switched = UIManager::SceneSwitched().Subscribe([] {
+        State& current = Current();
+        if (current.isMainLoaded && !current.isUncoveredLogged &&
+            SceneManager::ActiveSceneName() == MainSceneName) {
+            current.isUncoveredLogged = true;
+            Log::Info("{} {:.0f} ms", MainUncoveredLine, ElapsedMilliseconds());
+        }
+    });
+}
+
+void StartupTimer::Stop() {
+    State& state = Current();
+    SceneManager::SceneLoaded().Unsubscribe(std::exchange(state.sceneLoaded, 0));
+    MainThreadHelper::ApplicationUpdate().Unsubscribe(std::exchange(state.update, 0));
+    UIManager::SceneSwitched().Unsubscribe(std::exchange(state.switched, 0));
+}
+
+}  // namespace orvia
