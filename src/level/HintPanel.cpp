@@ -78,6 +78,7 @@ HintPanel* HintPanel::Build(Node& node) {
     veil->StretchToParent();
     auto* fill = veil->AddComponent<VeilImage>();
     fill->SetColor(VeilColor);
+    fill->SetRaycastTarget(false);
 
     Node* window = node.CreateChild("Window");
     window->SetSizeDelta(Vec2(ClosedWindowSize));
