@@ -45,6 +45,14 @@ Application::Application(ApplicationOptions options) : _options(std::move(option
     _targetFrameRate = _options.targetFrameRate > 0 ? _options.targetFrameRate : 60;
     if (_options.clock) {
         _clock = _options.clock;
+    } else if (_options.fixedDelta.count() > 0) {
+        auto stepped = std::make_unique<FakeClock>();
+        // Dates the game keeps (countdowns, notifications) must be today's, not a test's fixed day.
+        stepped->AdvanceWall(std::chrono::duration_cast<std::chrono::nanoseconds>(_pacingClock.WallNow() -
+                                                                                  stepped->WallNow()));
+        _ownedClock = std::move(stepped);
+        _clock = _ownedClock.get();
+        _ownsSteppedClock = true;
     } else {
         _ownedClock = std::make_unique<RealClock>();
         _clock = _ownedClock.get();
@@ -372,6 +380,10 @@ bool Application::SaveScreenshot(const std::string& path) {
 }
 
 void Application::Pace() {
+    if (_ownsSteppedClock) {
+        PaceSteppedClock();
+        return;
+    }
     if (!_realClock) {
         return;
     }
@@ -391,6 +403,26 @@ void Application::Pace() {
         }
     }
     _nextFrame += period;
+}
+
+void Application::PaceSteppedClock() {
+    if (!_options.paceToRealTime) {
+        return;
+    }
+    const auto game = _clock->SteadyNow();
+    const auto real = _pacingClock.SteadyNow();
+    const auto ahead = (game - _pacingGameStart) - (real - _pacingRealStart);
+    if (_pacingRealStart == IClock::SteadyTime{} || ahead < -_options.fixedDelta) {
+        // The first frame, or frames slower than the step: game time simply falls behind from
+        // here instead of racing through a burst of frames to catch up.
+        _pacingGameStart = game;
+        _pacingRealStart = real;
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(ahead);
+    if (wait.count() > 0) {
+        SDL_Delay(static_cast<Uint32>(wait.count()));
+    }
 }
 
 }  // namespace orvia

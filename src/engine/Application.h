@@ -41,8 +41,15 @@ struct ApplicationOptions {
     std::string title = "Orvia Hidden Objects";
     // The frame clock; a RealClock the application owns when null. Tests pass a FakeClock.
     IClock* clock = nullptr;
-    // With a FakeClock: every Step moves it by this much before the frame starts.
+    // With a FakeClock: every Step moves it by this much before the frame starts. Without a
+    // clock, a delta gives the application a stepped clock of its own that starts at today's
+    // date: game time then moves by exactly this much per frame however long the frames take
+    // (scripted runs, benchmarks of the real game).
     std::chrono::nanoseconds fixedDelta{0};
+    // With that clock of its own: the frames wait so that game time never runs ahead of real
+    // time (downloads measure their time limits in game time); false runs them as fast as they
+    // go. A slow frame is not made up by racing afterwards.
+    bool paceToRealTime = true;
     std::optional<SafeAreaInsets> safeAreaInsets;
     // Quit after this many frames (0: run until asked to quit).
     std::uint64_t frameLimit = 0;
@@ -52,7 +59,8 @@ struct ApplicationOptions {
 
 // The frame loop and the window. Creates SDL's video, a window with an SDL renderer (accelerated
 // where there is one, else software; no vsync: the loop paces itself to the target frame rate
-// when the clock is real), or in headless mode a software renderer into an offscreen surface.
+// when the clock is real, and keeps game time from running ahead of real time with a stepped
+// clock of its own), or in headless mode a software renderer into an offscreen surface.
 // Each frame it runs, in this order: Time::BeginFrame; SDL events (each one raised on
 // SdlEvent(), and window, focus, pause and quit handled); FrameEvents::Input;
 // SceneManager::Advance; FrameEvents::EarlyUpdate; the components' Update (persistent root,
@@ -123,12 +131,18 @@ private:
     void DrawFrame();
     void Quit();
     void Pace();
+    void PaceSteppedClock();
 
     ApplicationOptions _options;
     std::unique_ptr<IClock> _ownedClock;
     IClock* _clock = nullptr;
     FakeClock* _fakeClock = nullptr;
     bool _realClock = false;
+    // The stepped clock the application made for itself from fixedDelta, and what paces it.
+    bool _ownsSteppedClock = false;
+    RealClock _pacingClock;
+    IClock::SteadyTime _pacingGameStart{};
+    IClock::SteadyTime _pacingRealStart{};
     bool _initialized = false;
     bool _installedInput = false;
     bool _installedEventSystem = false;
