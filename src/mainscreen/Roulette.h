@@ -70,11 +70,11 @@ public:
         const int count = _items.Count();
         if (count >= 2) {
             _containers = scroll->CreateContainers(ContainerCount);
-            scroll->SetEnabled(true);
+            scroll->SetDragEnabled(true);
         } else if (count == 1) {
             // Nothing to swipe to.
             _containers = scroll->CreateContainers(1);
-            scroll->SetEnabled(false);
+            scroll->SetDragEnabled(false);
         }
         // The middle container (index 1, or 0 when alone) shows the current item, the ones
         // before and after it its ring neighbours.

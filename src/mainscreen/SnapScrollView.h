@@ -69,6 +69,10 @@ public:
     float CoefToDelta() const { return _coefToDelta; }
     // False from the lift of a swipe until its snap has ended.
     bool IsInteractive() const { return _interactively; }
+    // Whether a drag moves the row. Switched off, the area holds still but still takes the
+    // finger's drags, so that a drag over a banner never turns into a tap on it.
+    bool IsDragEnabled() const { return _isDragEnabled; }
+    void SetDragEnabled(bool isEnabled) { _isDragEnabled = isEnabled; }
     bool IsDragging() const { return _pointerId != NoPointer; }
 
     const ContainerList& Containers() const { return _containers; }
@@ -148,7 +152,7 @@ public:
     Event<TContainer*> SettedCurrentItem;
 
     void OnBeginDrag(PointerEventData& eventData) override {
-        if (!_interactively || _pointerId != NoPointer || _containers.IsEmpty()) {
+        if (!_isDragEnabled || !_interactively || _pointerId != NoPointer || _containers.IsEmpty()) {
             return;
         }
         _pointerId = eventData.PointerId();
@@ -327,6 +331,7 @@ private:
     Vec2 _pointDistance{0.0f};
     float _distanceToMove = 0.0f;
     bool _interactively = true;
+    bool _isDragEnabled = true;
     int _pointerId = NoPointer;
     ContainerList _containers;
     Sequence _moveSequence;

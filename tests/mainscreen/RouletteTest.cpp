@@ -93,15 +93,17 @@ TEST_F(RouletteTest, TwoWordsStillMakeThreeContainers) {
 TEST_F(RouletteTest, ASingleWordCannotBeSwipedButCanBeTapped) {
     carousel.Fill({"only"});
     ASSERT_EQ(carousel.scroll->Containers().Count(), 1);
-    EXPECT_FALSE(carousel.scroll->Enabled());
+    EXPECT_FALSE(carousel.scroll->IsDragEnabled());
     Node* node = carousel.scroll->Current()->GetNode();
     const Vec2 before = node->AnchoredPosition();
-    carousel.touches.DragAndHold(MiddleBanner(), MiddleBanner() - Vec2(200.0f, 0.0f), 10);
+    // A drag that starts and ends on the banner: it neither moves it nor taps it.
+    carousel.touches.DragAndHold(MiddleBanner() + Vec2(100.0f, 0.0f), MiddleBanner() - Vec2(100.0f, 0.0f), 10);
     EXPECT_EQ(node->AnchoredPosition(), before) << "the drag area is off";
-    carousel.touches.Up(0, MiddleBanner() - Vec2(200.0f, 0.0f));
+    carousel.touches.Up(0, MiddleBanner() - Vec2(100.0f, 0.0f));
     carousel.touches.Step();
     EXPECT_FALSE(roulette.IsBlocking());
     EXPECT_EQ(roulette.CurrentIndex(), 0);
+    EXPECT_TRUE(roulette.clicks.empty());
 
     carousel.touches.Tap(MiddleBanner());
     EXPECT_EQ(roulette.clicks, (Shown{"only"}));
@@ -110,7 +112,7 @@ TEST_F(RouletteTest, ASingleWordCannotBeSwipedButCanBeTapped) {
     roulette.Clear();
     roulette.AddItem("more");
     roulette.Arrange();
-    EXPECT_TRUE(carousel.scroll->Enabled());
+    EXPECT_TRUE(carousel.scroll->IsDragEnabled());
     EXPECT_EQ(carousel.Shown(), (Shown{"more", "only", "more"}));
 }
 
