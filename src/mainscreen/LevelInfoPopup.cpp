@@ -21,8 +21,7 @@ using Localization::Texts;
 constexpr float TallPreviewHeight = 640.0f;
 constexpr float WidePreviewHeight = 460.0f;
 constexpr int PreviewRadius = 32;
-constexpr float ProgressHeight = 56.0f;
-constexpr float ProgressSize = 40.0f;
+constexpr float ProgressSize = 46.0f;
 // The sheet reaches this far below the screen's bottom edge, so that only its top corners are
 // rounded; its padding keeps the buttons above the edge.
 constexpr float SheetOverhang = static_cast<float>(Theme::PanelRadius);
@@ -71,7 +70,9 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
     popup->SetPresentation(presentation);
     const bool isTall = presentation == LevelInfoPresentation::Tall;
 
+    // The progress heads the panel, level with the close button; the preview follows.
     Theme::PopupFrameLayout layout;
+    layout.title = Texts::Message_YouFoundObjects(0);
     layout.primaryLabel = Texts::Button_Continue();
     layout.secondaryLabel = Texts::Button_Restart();
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
@@ -96,9 +97,8 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
     column->SetForcesChildExpandWidth(true);
     column->SetForcesChildExpandHeight(false);
     popup->SetPreview(AddPreviewArea(*content, isTall ? TallPreviewHeight : WidePreviewHeight));
-    Node* progressRow = content->CreateChild("Progress");
-    progressRow->AddComponent<LayoutElement>()->SetPreferredHeight(ProgressHeight);
-    Text* progress = Theme::AddText(*progressRow, "Label", "", ProgressSize, FontFace::Regular, Theme::InkSoft);
+    Text* progress = frame.title;
+    progress->SetFontSize(ProgressSize);
 
     popup->SetButtonClose(frame.close);
     popup->SetButtons(frame.primary, frame.secondary);

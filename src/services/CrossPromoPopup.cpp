@@ -15,14 +15,15 @@ namespace orvia {
 
 namespace {
 
-constexpr float RowHeight = 168.0f;
+constexpr float RowHeight = 184.0f;
 constexpr float RowSpacing = 20.0f;
 constexpr int RowRadius = 32;
 constexpr float RowInset = 24.0f;
 constexpr float IconSide = RowHeight - 2.0f * RowInset;
 constexpr int IconRadius = 28;
 constexpr float NameSize = 44.0f;
-constexpr float DescriptionSize = 34.0f;
+constexpr float NameHeight = 56.0f;
+constexpr float DescriptionSize = 32.0f;
 
 }  // namespace
 
@@ -69,17 +70,19 @@ Node* CrossPromoPopup::AddRow(Node& list, std::string name, std::string descript
     iconImage->SetColor(Theme::AccentSoft);
     iconImage->SetRaycastTarget(false);
 
+    // The name on the first line, the description below it on up to two lines.
     const float textLeft = RowInset * 2.0f + IconSide;
+    const float nameBottom = RowHeight - RowInset - NameHeight;
     Text* header = Theme::AddText(*row, "Name", std::move(name), NameSize, FontFace::Bold, Theme::Ink,
-                                  TextAnchor::LowerLeft);
-    header->GetNode()->SetOffsets({textLeft, RowHeight * 0.5f}, {-RowInset, -RowInset});
+                                  TextAnchor::MiddleLeft);
+    header->GetNode()->SetOffsets({textLeft, nameBottom}, {-RowInset, -RowInset});
     header->SetBestFit(true);
     header->SetBestFitMinSize(28.0f);
     Text* body = Theme::AddText(*row, "Description", std::move(description), DescriptionSize, FontFace::Regular,
                                 Theme::InkSoft, TextAnchor::UpperLeft);
-    body->GetNode()->SetOffsets({textLeft, RowInset * 0.5f}, {-RowInset, -RowHeight * 0.5f - 6.0f});
+    body->GetNode()->SetOffsets({textLeft, RowInset * 0.5f}, {-RowInset, nameBottom - RowHeight});
     body->SetBestFit(true);
-    body->SetBestFitMinSize(22.0f);
+    body->SetBestFitMinSize(24.0f);
     return row;
 }
 
