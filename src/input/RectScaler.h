@@ -95,6 +95,8 @@ public:
     void ZoomByWheel(float notches, Vec2 screenPoint);
     // Desktop zoom towards an explicit scale (clamped to the limits) about a screen point.
     void ZoomTowards(float scale, Vec2 screenPoint);
+    // A DoReset is running.
+    bool IsResetting() const { return _resetTween.IsActive(); }
     // Whether a desktop zoom is still gliding to its target.
     bool IsDesktopZooming() const { return _isDesktopZooming; }
 

@@ -85,3 +85,17 @@ void ScalableScroll::OnScroll(PointerEventData& eventData) {
 }
 
 }  // namespace orvia
+
+namespace orvia {
+
+void ScalableScroll::LateUpdate() {
+    ScrollView::LateUpdate();
+    // While the scaler takes the picture back to its default place, that place is its to decide:
+    // the spring of an edge crossed on the way must leave no speed behind for the picture to
+    // drift on with afterwards.
+    if (const RectScaler* scaler = _rectScaler.Get(); scaler && scaler->IsResetting()) {
+        StopMovement();
+    }
+}
+
+}  // namespace orvia

@@ -36,6 +36,7 @@ public:
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;
     void OnScroll(PointerEventData& eventData) override;
+    void LateUpdate() override;
 
 private:
     bool IsPinch();
