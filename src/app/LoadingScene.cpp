@@ -18,6 +18,7 @@
 #include "services/GDPRPopup.h"
 #define ORVIA_HAS_GDPR 1
 #endif
+#include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/TasksUtils.h"
@@ -143,10 +144,18 @@ Task<> LoadingScene::RunLoadProcess(Handle<LoadingScene> self) {
 
 Task<> LoadingScene::CheckLoadingResult(Handle<LoadingScene> self, std::stop_token token, LoadResult result) {
     switch (result) {
-        case LoadResult::Success:
+        case LoadResult::Success: {
             SetProgress(self, 1.0f);
+            // A restart's switch into this scene may still be fading its indicator out; the
+            // switch to "Main" starts after it, so the two never run at once.
+            Task<> settled = WaitUntil([] { return !UIManager::IsTransition(); });
+            co_await settled;
+            if (token.stop_requested()) {
+                co_return;
+            }
             LoadingComplete();
             co_return;
+        }
         case LoadResult::Canceled:
             Log::Info("[LoadingScene] The load process was cancelled");
             co_return;

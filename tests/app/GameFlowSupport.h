@@ -17,7 +17,9 @@
 #include "app/StartHooks.h"
 #include "content/DataMap.h"
 #include "content/BundleTestSupport.h"
+#include "engine/Paths.h"
 #include "engine/PreferenceStore.h"
+#include "save/DataStorage.h"
 #include "engine/SceneManager.h"
 #include "localization/Texts.h"
 #include "platform/HttpClient.h"
@@ -56,6 +58,11 @@ public:
             throw std::runtime_error("the content server did not start");
         }
         _app.emplace(&_server);
+        // The preference store (the consent flag among its keys) lives in the test's own folder,
+        // never in the user's.
+        _previousDataDir = Paths::DataDir();
+        Paths::SetDataDir(DataStorage::DataDirectory());
+        PreferenceStore::Unload();
         GameSettings::Override(GameSettings::ContentUrlKey, _server.BaseUrl());
         // The probes are the server's own files on loopback; the device check would ask the OS.
         NetworkReachability::SetOverride(true);
@@ -70,6 +77,7 @@ public:
         _app.reset();
         _server.Stop();
         Reset();
+        Paths::SetDataDir(_previousDataDir);
     }
 
     GameFlow(const GameFlow&) = delete;
@@ -147,6 +155,7 @@ private:
     ContentServer _server{_serverRoot.Path()};
     std::optional<testing::ContentTestApp> _app;
     std::optional<TouchSimulator> _touches;
+    std::filesystem::path _previousDataDir;
 };
 
 }  // namespace orvia::test

@@ -155,7 +155,7 @@ TEST_F(LoadingFlowTest, OfflineOnTheFirstRunEveryCloseOfTheNoInternetPopupRetrie
     }
     ASSERT_TRUE(flow.Server().SetRefusing(false));
     ASSERT_TRUE(flow.Pump([] {
-        return dynamic_cast<NoInternetPopup*>(PopupManager::TopPopup()) != nullptr ||
+        return (dynamic_cast<NoInternetPopup*>(PopupManager::TopPopup()) != nullptr && !PopupManager::IsBlocked()) ||
                SceneManager::ActiveSceneName() == LoadingScene::MainSceneName;
     }));
     if (PopupManager::TopPopup()) {
