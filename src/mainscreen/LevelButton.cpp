@@ -1,0 +1,368 @@
+#include "mainscreen/LevelButton.h"
+
+#include "ads/Advertisement.h"
+#include "ads/InterstitialAdStrategy.h"
+#include "analytics/AnalyticsEvents.h"
+#include "content/DataMap.h"
+#include "content/Level.h"
+#include "content/SpriteSource.h"
+#include "engine/AspectRatioFitter.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/RectMask.h"
+#include "engine/ShapeTextures.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+#include "mainscreen/LoadingLevelPreview.h"
+#include "tasks/Awaitables.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/OperationCanceledException.h"
+#include "tasks/TasksUtils.h"
+#include "ui/LevelLoadTransition.h"
+#include "ui/Theme.h"
+#include "ui/UIButton.h"
+#include "ui/UIManager.h"
+
+#include <string>
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+// The look of a level card, in canvas units of the reference screen.
+constexpr int CardRadius = 28;
+constexpr int CardShadowBlur = 18;
+constexpr float CardShadowDrop = 6.0f;
+constexpr float PictureInset = 10.0f;
+constexpr float SpinnerSize = 84.0f;
+constexpr Vec2 BadgeSize{196.0f, 56.0f};
+constexpr float BadgeMargin = 14.0f;
+constexpr Vec2 BadgeBarSize{72.0f, 10.0f};
+constexpr float BadgeTextSize = 32.0f;
+// U+2705, the white check mark on green: a completed level.
+constexpr const char* DoneGlyph = "\xE2\x9C\x85";
+
+LevelButton::LevelAction& LevelInfoOpener() {
+    static LevelButton::LevelAction opener;
+    return opener;
+}
+
+LevelButton::LevelAction& LevelOpener() {
+    static LevelButton::LevelAction opener;
+    return opener;
+}
+
+void OpenLevelScene(const std::shared_ptr<Level>& level) {
+    UIManager::OpenScene("Level", std::make_shared<LevelLoadTransition>(level));
+}
+
+Image* AddRounded(Node& node, int radius, Color color) {
+    auto* image = node.AddComponent<Image>(ShapeTextures::RoundedRect(radius));
+    image->SetType(Image::Type::Sliced);
+    image->SetColor(color);
+    return image;
+}
+
+}  // namespace
+
+LevelButton::LevelButton() = default;
+LevelButton::~LevelButton() = default;
+
+void LevelButton::Build(Node& node) {
+    // Grids place their cells from the content's top-left corner.
+    node.SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+    node.SetPivot({0.0f, 1.0f});
+    node.SetSizeDelta(DefaultSize);
+
+    Node* shadow = node.CreateChild("Shadow");
+    shadow->StretchToParent();
+    const float blur = static_cast<float>(CardShadowBlur);
+    shadow->SetOffsets({-blur, -blur - CardShadowDrop}, {blur, blur - CardShadowDrop});
+    auto* shadowImage = shadow->AddComponent<Image>(ShapeTextures::SoftShadow(CardRadius, CardShadowBlur));
+    shadowImage->SetType(Image::Type::Sliced);
+    shadowImage->SetColor(Theme::Shadow);
+    shadowImage->SetRaycastTarget(false);
+
+    Node* card = node.CreateChild("Card");
+    card->StretchToParent();
+    Image* cardImage = AddRounded(*card, CardRadius, Theme::Surface);
+
+    Node* preview = card->CreateChild("Preview");
+    preview->StretchToParent();
+    preview->SetOffsets(Vec2(PictureInset), Vec2(-PictureInset));
+    preview->AddComponent<RectMask>();
+    Node* picture = preview->CreateChild("Picture");
+    picture->StretchToParent();
+    auto* pictureImage = picture->AddComponent<Image>();
+    pictureImage->SetRaycastTarget(false);
+    // Previews come in every shape: the picture covers the card and the mask crops it.
+    auto* fitter = picture->AddComponent<AspectRatioFitter>();
+    fitter->SetMode(AspectRatioFitter::AspectMode::EnvelopeParent);
+
+    Node* loading = preview->CreateChild("Loading");
+    loading->StretchToParent();
+    LoadingLevelPreview* spinner = LoadingLevelPreview::Build(*loading, SpinnerSize);
+
+    Node* badge = card->CreateChild("Progress");
+    badge->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    badge->SetPivot({0.0f, 0.0f});
+    badge->SetSizeDelta(BadgeSize);
+    badge->SetAnchoredPosition(Vec2(PictureInset + BadgeMargin));
+    AddRounded(*badge, static_cast<int>(BadgeSize.y * 0.5f), Theme::Surface.WithAlpha(0.92f))->SetRaycastTarget(false);
+    Node* countNode = badge->CreateChild("Count");
+    countNode->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+    countNode->SetPivot({0.0f, 0.5f});
+    countNode->SetSizeDelta({BadgeSize.x - BadgeBarSize.x - 28.0f, 0.0f});
+    countNode->SetAnchoredPosition({14.0f, 0.0f});
+    auto* count = countNode->AddComponent<Text>();
+    count->SetFontSize(BadgeTextSize);
+    count->SetFontFace(FontFace::Bold);
+    count->SetColor(Theme::Ink);
+    count->SetAlignment(TextAnchor::MiddleCenter);
+    count->SetRaycastTarget(false);
+    Node* doneNode = countNode->CreateChild("Done");
+    doneNode->StretchToParent();
+    auto* done = doneNode->AddComponent<Text>(DoneGlyph);
+    done->SetFontSize(BadgeTextSize * 1.1f);
+    done->SetAlignment(TextAnchor::MiddleCenter);
+    done->SetRaycastTarget(false);
+    Node* bar = badge->CreateChild("Bar");
+    bar->SetAnchors({1.0f, 0.5f}, {1.0f, 0.5f});
+    bar->SetPivot({1.0f, 0.5f});
+    bar->SetSizeDelta(BadgeBarSize);
+    bar->SetAnchoredPosition({-16.0f, 0.0f});
+    AddRounded(*bar, static_cast<int>(BadgeBarSize.y * 0.5f), Theme::Track)->SetRaycastTarget(false);
+    Node* fillNode = bar->CreateChild("Fill");
+    fillNode->StretchToParent();
+    auto* fill = fillNode->AddComponent<Image>();
+    fill->SetColor(Theme::Accent);
+    fill->SetType(Image::Type::Filled);
+    fill->SetFillMethod(Image::FillMethod::Horizontal);
+    fill->SetFillOrigin(Image::FillOrigin::Left);
+    fill->SetRaycastTarget(false);
+    badge->SetActive(false);
+
+    auto* button = node.AddComponent<UIButton>();
+    button->SetTargetGraphic(cardImage);
+    button->SetPressScale(0.97f);
+    auto* element = node.AddComponent<LevelButton>();
+    element->SetPreviewImage(pictureImage, fitter);
+    element->SetLoadingPreview(spinner);
+    element->SetIndicator(badge, fill, count, done);
+}
+
+void LevelButton::SetLevelInfoOpener(LevelAction opener) { LevelInfoOpener() = std::move(opener); }
+
+void LevelButton::SetLevelOpener(LevelAction opener) { LevelOpener() = std::move(opener); }
+
+void LevelButton::SetPreviewImage(Image* image, AspectRatioFitter* fitter) {
+    _previewImage = image;
+    _fitter = fitter;
+    ClearPicture();
+}
+
+void LevelButton::SetLoadingPreview(LoadingLevelPreview* loadingPreview) { _loadingPreview = loadingPreview; }
+
+void LevelButton::SetIndicator(Node* container, Image* fill, Text* count, Graphic* doneIcon) {
+    _indicator = Indicator{container, fill, count, doneIcon};
+    ShowProgress();
+}
+
+void LevelButton::Awake() {
+    // The element's own button; a tap on the card bubbles up to it.
+    if (auto* button = GetNode()->GetComponent<UIButton>()) {
+        _button = button;
+        button->Click.Subscribe([this] { OnClick(); });
+    }
+}
+
+void LevelButton::OnSetData(const std::shared_ptr<Level>& level) {
+    // A button given a level while it still works for another lets the other go first.
+    StopLoad();
+    if (!level) {
+        return;
+    }
+    _cancellationToken = CancellationSource::CreateLinked({MainThreadHelper::DisposeToken()});
+    _isLoading = true;
+    TasksUtils::AvoidUnobserved(Load(level, _cancellationToken.Token()));
+}
+
+Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
+    // After every wait the token is looked at before anything else: once the button was rebound
+    // or destroyed, nothing here may touch it again.
+    try {
+        if (LoadingLevelPreview* spinner = _loadingPreview.Get()) {
+            spinner->SetEnabled(true);
+        }
+        Task<> init = level->Init();
+        co_await init;
+        ThrowIfCancellationRequested(token);
+        BindProgress(level);
+
+        std::shared_ptr<Sprite> sprite;
+        for (;;) {
+            _previewHolder = level;
+            Task<std::shared_ptr<Sprite>> loading = level->Preview().GetSprite(token);
+            sprite = co_await loading;
+            ThrowIfCancellationRequested(token);
+            if (sprite) {
+                break;
+            }
+            // Every try counts as a use of the preview; this one gave nothing, so it is given
+            // back before the next try takes its own.
+            ReleasePreview();
+            co_await Delay(PreviewRetryDelay, token);
+        }
+        ShowPicture(sprite);
+        _isLoading = false;
+    } catch (...) {
+        // A failure (a damaged progress file) ends the load and leaves the button as it looks.
+        if (!token.stop_requested()) {
+            _isLoading = false;
+        }
+        throw;
+    }
+}
+
+void LevelButton::ShowPicture(const std::shared_ptr<Sprite>& sprite) {
+    if (Image* image = _previewImage.Get()) {
+        image->SetSprite(sprite);
+        image->SetEnabled(true);
+    }
+    if (AspectRatioFitter* fitter = _fitter.Get()) {
+        const std::shared_ptr<Texture>& texture = sprite->GetTexture();
+        if (texture && texture->Height() > 0) {
+            fitter->SetAspectRatio(static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()));
+        }
+    }
+    if (LoadingLevelPreview* spinner = _loadingPreview.Get()) {
+        spinner->SetEnabled(false);
+    }
+}
+
+void LevelButton::ClearPicture() {
+    if (Image* image = _previewImage.Get()) {
+        image->SetSprite(nullptr);
+        // Without a picture an image would fill the card with its colour.
+        image->SetEnabled(false);
+    }
+}
+
+void LevelButton::ReleasePreview() {
+    if (std::shared_ptr<Level> level = std::move(_previewHolder)) {
+        level->Preview().Dispose();
+    }
+    _previewHolder.reset();
+}
+
+void LevelButton::StopLoad() {
+    _cancellationToken.Cancel();
+    _cancellationToken.Dispose();
+    _isLoading = false;
+    ReleasePreview();
+    UnbindProgress();
+    ClearPicture();
+    if (LoadingLevelPreview* spinner = _loadingPreview.Get()) {
+        spinner->SetEnabled(false);
+    }
+}
+
+void LevelButton::Reset() {
+    StopLoad();
+    if (const std::shared_ptr<Level> level = Data()) {
+        level->StopLoading();
+        SetData(nullptr);
+    }
+    if (_spriteSource) {
+        _spriteSource->Dispose();
+        _spriteSource.reset();
+    }
+}
+
+void LevelButton::OnRelease() {
+    Reset();
+    Click.Clear();
+}
+
+void LevelButton::OnDestroy() {
+    // A button that dies with its screen still owes its level the preview's use.
+    _cancellationToken.Cancel();
+    ReleasePreview();
+    UnbindProgress();
+}
+
+void LevelButton::BindProgress(const std::shared_ptr<Level>& level) {
+    UnbindProgress();
+    _progressLevel = level;
+    _progressChanged = level->Progress().Changed().Subscribe([this] { ShowProgress(); });
+    ShowProgress();
+}
+
+void LevelButton::UnbindProgress() {
+    if (_progressLevel) {
+        _progressLevel->Progress().Changed().Unsubscribe(_progressChanged);
+    }
+    _progressChanged = 0;
+    _progressLevel.reset();
+    ShowProgress();
+}
+
+// FIXME: the level screen's ProgressIndicator is meant to draw this badge for every list; until
+// it exists the button keeps its own, with the same rules.
+void LevelButton::ShowProgress() {
+    Node* container = _indicator.container.Get();
+    const ILevelProgress* progress = _progressLevel ? &_progressLevel->Progress() : nullptr;
+    const bool isStarted = progress && progress->IsInited();
+    if (container) {
+        container->SetActive(isStarted);
+    }
+    if (!isStarted) {
+        return;
+    }
+    const std::int32_t found = progress->FoundedCount();
+    const std::int32_t total = progress->TotalCount();
+    const bool isComplete = progress->IsComplete();
+    if (Image* fill = _indicator.fill.Get()) {
+        fill->SetFillAmount(total > 0 ? static_cast<float>(found) / static_cast<float>(total) : 0.0f);
+    }
+    if (Graphic* done = _indicator.doneIcon.Get()) {
+        done->SetEnabled(isComplete);
+    }
+    if (Text* count = _indicator.count.Get()) {
+        count->SetEnabled(!isComplete);
+        count->SetText(std::to_string(found) + "/" + std::to_string(total));
+    }
+}
+
+void LevelButton::OnClick() {
+    // Held here: a Click handler may rebind or release the button.
+    const std::shared_ptr<Level> level = Data();
+    if (!level) {
+        return;
+    }
+    if (Click.HasSubscribers()) {
+        Click.Invoke(level);
+    }
+    if (level->Progress().IsInited()) {
+        if (const LevelAction& opener = LevelInfoOpener()) {
+            opener(level);
+        } else {
+            Log::Warning("[LevelButton] Nothing opens the information of level {0}", level->Name());
+        }
+        return;
+    }
+    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
+    if (interstitial && interstitial->IsReady() && InterstitialAdStrategy::IsInterstitialAvailable()) {
+        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
+        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
+    }
+    if (const LevelAction& opener = LevelOpener()) {
+        opener(level);
+    } else {
+        OpenLevelScene(level);
+    }
+}
+
+}  // namespace orvia
