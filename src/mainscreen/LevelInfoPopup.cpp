@@ -1,6 +1,5 @@
 #include "mainscreen/LevelInfoPopup.h"
 
-#include "engine/ContentSizeFitter.h"
 #include "engine/LayoutElement.h"
 #include "engine/Log.h"
 #include "engine/Node.h"

@@ -1,0 +1,250 @@
+#include "app/GamePopups.h"
+
+#include "app/ExitPopup.h"
+#include "app/NoInternetPopup.h"
+#include "app/ServerErrorPopup.h"
+#include "content/DataMap.h"
+#include "content/GameConfig.h"
+#include "content/Level.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Node.h"
+#include "engine/Paths.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Text.h"
+#include "level/LevelEndPopup.h"
+#include "level/NoAdsPopup.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
+#include "mainscreen/LevelInfoPopup.h"
+#include "mainscreen/MyLevelsPopup.h"
+#include "save/DataStorage.h"
+#include "save/PlayerGlobalSettings.h"
+#include "services/CrossPromoPopup.h"
+#include "services/GDPRPopup.h"
+#include "services/SettingsPopup.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/TestApplication.h"
+#include "support/TouchSimulator.h"
+#include "tasks/Task.h"
+#include "ui/Pool.h"
+#include "ui/PopupManager.h"
+#include "ui/Theme.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvia {
+namespace {
+
+using Localization::Texts;
+
+// 0.3 s of popup animation at 60 frames per second, and a frame to spare.
+constexpr int AnimationFrames = 19;
+
+struct ScreenShape {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr ScreenShape Phone{"tall", 540, 960};
+constexpr ScreenShape Tablet{"wide", 960, 720};
+
+std::shared_ptr<Level> MakeLevel() {
+    return std::make_shared<Level>(LevelConfig{{"nature"}, "previews/lake.jpg", "levels/lake", 1},
+                                   *GameConfig::ParseDate("2026-01-01"));
+}
+
+// The game's popup manager with every popup of the game, headless, over an empty scene, with its
+// own data folder (the settings popup reads the stored settings, the level popups their levels).
+class Game {
+public:
+    explicit Game(ScreenShape shape) : app(Options(shape, folder)), touches([this] { app.StepFrames(1); }) {
+        DataStorage::SetDataDirectory(folder.Path());
+        level = MakeLevel();
+        PreferenceStore::Unload();
+        PlayerGlobalSettings::Unload();
+        UIManager::ResetState();
+        Pool::Reset();
+        Pool::Init();
+        app.SceneRoot()->CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
+        manager = PopupManager::Create(GamePopups::Templates());
+        app.StepFrames(1);
+    }
+
+    ~Game() {
+        Pool::Reset();
+        UIManager::ResetState();
+        PlayerGlobalSettings::Unload();
+        PreferenceStore::Unload();
+        Paths::SetDataDir({});
+    }
+
+    static ApplicationOptions Options(ScreenShape shape, const testing::TempFolder& folder) {
+        ApplicationOptions options;
+        options.windowWidth = shape.width;
+        options.windowHeight = shape.height;
+        options.dataDir = folder.Path();
+        return options;
+    }
+
+    // The folder goes last, after the application has stopped the workers that write into it.
+    testing::TempFolder folder;
+    test::TestApplication app;
+    TouchSimulator touches;
+    PopupManager* manager = nullptr;
+    std::shared_ptr<Level> level;
+};
+
+// One popup of the game: how it is opened (with the data it takes) and how it is found.
+struct PopupCase {
+    const char* name;
+    std::function<IViewFlow*(Game&)> open;
+    std::function<View*(PopupManager&)> get;
+};
+
+template <typename T>
+PopupCase Plain(const char* name) {
+    return {name, [](Game&) { return PopupManager::Open<T>(true); },
+            [](PopupManager& manager) -> View* { return manager.GetView<T>(); }};
+}
+
+std::vector<PopupCase> EveryPopup() {
+    return {
+        Plain<GDPRPopup>("GDPRPopup"),
+        Plain<NoInternetPopup>("NoInternetPopup"),
+        Plain<ServerErrorPopup>("ServerErrorPopup"),
+        Plain<SettingsPopup>("SettingsPopup"),
+        Plain<CrossPromoPopup>("CrossPromoPopup"),
+        Plain<ExitPopup>("ExitPopup"),
+        {"LevelInfoPopup", [](Game& game) { return PopupManager::Open<LevelInfoPopup>(game.level, true); },
+         [](PopupManager& manager) -> View* { return manager.GetView<LevelInfoPopup>(); }},
+        // No level started yet: the empty gallery.
+        {"MyLevelsPopup",
+         [](Game&) {
+             return PopupManager::Open<MyLevelsPopup>(std::make_shared<const DataMap::LevelList>(), true);
+         },
+         [](PopupManager& manager) -> View* { return manager.GetView<MyLevelsPopup>(); }},
+        {"LevelEndPopup", [](Game& game) { return PopupManager::Open<LevelEndPopup>(game.level, true); },
+         [](PopupManager& manager) -> View* { return manager.GetView<LevelEndPopup>(); }},
+        Plain<NoAdsPopup>("NoAdsPopup"),
+    };
+}
+
+// Where the pictures of the popups go: $ORVIA_POPUP_SCREENSHOTS when set, else the tests' output.
+std::string ScreenshotPath(const std::string& name) {
+    if (const char* folder = std::getenv("ORVIA_POPUP_SCREENSHOTS"); folder && *folder) {
+        return std::string(folder) + "/" + name + ".png";
+    }
+    return test::TestApplication::OutputPath("popups/" + name + ".png");
+}
+
+// The on-screen bounds of a node, in screen pixels (y down).
+Rect ScreenRect(const Node& node) {
+    const Rect local = node.LocalRect();
+    const Vec2 a = Canvas::LocalToScreen(node, local.Min());
+    const Vec2 b = Canvas::LocalToScreen(node, local.Max());
+    return Rect::MinMax(glm::min(a, b), glm::max(a, b));
+}
+
+// Every text of the popup by its node's path.
+std::map<std::string, std::string> TextsOf(const View& popup) {
+    std::vector<Text*> texts;
+    popup.GetNode()->GetComponentsInChildren<Text>(texts, true);
+    std::map<std::string, std::string> byPath;
+    for (Text* text : texts) {
+        std::string path = text->GetNode()->Path();
+        while (byPath.contains(path)) {
+            path += "+";
+        }
+        byPath.emplace(std::move(path), text->GetText());
+    }
+    return byPath;
+}
+
+class GamePopupsTest : public ::testing::TestWithParam<ScreenShape> {
+protected:
+    ~GamePopupsTest() override { Texts::SetLanguage(SystemLanguage::English); }
+};
+
+TEST_P(GamePopupsTest, EveryPopupBuildsFromItsTemplateOpensOnScreenAndClosesAgain) {
+    const ScreenShape shape = GetParam();
+    LogCapture log;
+    Game game(shape);
+    EXPECT_TRUE(log.Messages(spdlog::level::err).empty()) << log.Messages(spdlog::level::err).front();
+
+    for (const PopupCase& entry : EveryPopup()) {
+        SCOPED_TRACE(entry.name);
+        View* popup = entry.get(*game.manager);
+        ASSERT_NE(popup, nullptr) << "the manager has no instance";
+        EXPECT_EQ(popup->GetNode()->Name(), entry.name);
+
+        IViewFlow* flow = entry.open(game);
+        ASSERT_EQ(flow, dynamic_cast<IViewFlow*>(popup));
+        const Task<> opened = flow->WaitForOpen();
+        game.app.StepFrames(AnimationFrames);
+        EXPECT_TRUE(opened.IsCompleted());
+        EXPECT_EQ(PopupManager::TopPopup(), popup);
+        EXPECT_TRUE(popup->GetNode()->ActiveInHierarchy());
+
+        // The panel fits the screen across; only the tall level sheet may reach past the bottom
+        // edge (by its rounded corners).
+        const Node* frame = game.app.Find(std::string("PopupManager/") + entry.name + "/Frame");
+        ASSERT_NE(frame, nullptr);
+        const Rect bounds = ScreenRect(*frame);
+        const float overhang = static_cast<float>(Theme::PanelRadius);
+        EXPECT_GE(bounds.x, -0.5f);
+        EXPECT_LE(bounds.Max().x, static_cast<float>(shape.width) + 0.5f);
+        EXPECT_GE(bounds.y, -0.5f);
+        EXPECT_LE(bounds.Max().y, static_cast<float>(shape.height) + overhang);
+        EXPECT_TRUE(game.app.CaptureFrame(ScreenshotPath(std::string(entry.name) + "-" + shape.name)));
+
+        const Task<> closed = flow->WaitForClose();
+        PopupManager::Close(popup);
+        game.app.StepFrames(AnimationFrames + 1);
+        EXPECT_TRUE(closed.IsCompleted());
+        EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+        EXPECT_FALSE(popup->GetNode()->ActiveInHierarchy()) << "parked again";
+    }
+    EXPECT_TRUE(log.Messages(spdlog::level::err).empty()) << log.Messages(spdlog::level::err).front();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenShapes, GamePopupsTest, ::testing::Values(Phone, Tablet),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The texts of a popup built in `builtIn` and opened in `openedIn`.
+std::map<std::string, std::string> OpenedTexts(const PopupCase& entry, SystemLanguage builtIn,
+                                               SystemLanguage openedIn) {
+    Texts::SetLanguage(builtIn);
+    Game game(Phone);
+    Texts::SetLanguage(openedIn);
+    entry.open(game);
+    game.app.StepFrames(AnimationFrames);
+    const View* popup = entry.get(*game.manager);
+    return popup ? TextsOf(*popup) : std::map<std::string, std::string>{};
+}
+
+TEST(GamePopupsLanguageTest, EveryPopupShowsTheLanguageOfTheMomentItOpens) {
+    for (const PopupCase& entry : EveryPopup()) {
+        SCOPED_TRACE(entry.name);
+        const auto switched = OpenedTexts(entry, SystemLanguage::English, SystemLanguage::German);
+        const auto german = OpenedTexts(entry, SystemLanguage::German, SystemLanguage::German);
+        const auto english = OpenedTexts(entry, SystemLanguage::English, SystemLanguage::English);
+        ASSERT_FALSE(german.empty());
+        EXPECT_EQ(switched, german) << "a text kept the language the popup was built in";
+        EXPECT_NE(english, german) << "nothing on the popup is translated";
+    }
+    Texts::SetLanguage(SystemLanguage::English);
+}
+
+}  // namespace
+}  // namespace orvia

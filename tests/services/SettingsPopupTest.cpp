@@ -1,0 +1,220 @@
+#include "services/SettingsPopup.h"
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Node.h"
+#include "engine/Paths.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Text.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
+#include "save/PlayerGlobalSettings.h"
+#include "services/CrossPromoPopup.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/TestApplication.h"
+#include "support/TouchSimulator.h"
+#include "ui/Pool.h"
+#include "ui/PopupManager.h"
+#include "ui/ToggleItem.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace orvia {
+namespace {
+
+using Localization::Texts;
+
+// 0.3 s of popup animation at 60 frames per second, and a frame to spare.
+constexpr int AnimationFrames = 19;
+constexpr const char* Rows = "PopupManager/SettingsPopup/Frame/Content/";
+
+ApplicationOptions InFolder(const testing::TempFolder& folder) {
+    ApplicationOptions options;
+    options.windowWidth = 540;
+    options.windowHeight = 960;
+    options.dataDir = folder.Path();
+    return options;
+}
+
+// The settings popup and the games list it opens, over an empty scene, with a preference store of
+// its own.
+class SettingsPopupTest : public ::testing::Test {
+protected:
+    SettingsPopupTest() : app(InFolder(folder)), touches([this] { app.StepFrames(1); }, TouchSimulator::Device::Mouse) {
+        Texts::SetLanguage(SystemLanguage::English);
+        PreferenceStore::Unload();
+        PlayerGlobalSettings::Unload();
+        UIManager::ResetState();
+        Pool::Reset();
+        Pool::Init();
+        app.SceneRoot()->CreateChild("Main Camera")->AddComponent<Camera>();
+        manager = PopupManager::Create({SettingsPopup::Template(), CrossPromoPopup::Template()});
+        app.StepFrames(1);
+        popup = manager->GetView<SettingsPopup>();
+    }
+
+    ~SettingsPopupTest() override {
+        Pool::Reset();
+        UIManager::ResetState();
+        PlayerGlobalSettings::Unload();
+        PreferenceStore::Unload();
+        Paths::SetDataDir({});
+        Texts::SetLanguage(SystemLanguage::English);
+    }
+
+    void Open() {
+        PopupManager::Open<SettingsPopup>(true);
+        app.StepFrames(AnimationFrames);
+    }
+
+    void Close() {
+        PopupManager::Close(popup);
+        app.StepFrames(AnimationFrames + 1);
+    }
+
+    void Tap(const std::string& path) {
+        const Node* node = app.Find(path);
+        ASSERT_NE(node, nullptr) << path;
+        touches.Tap(Canvas::LocalToScreen(*node, node->LocalRect().Center()));
+    }
+
+    std::string Label(const std::string& row) const {
+        const Text* text = app.Find<Text>(std::string(Rows) + row + "/Label");
+        return text ? text->GetText() : std::string();
+    }
+
+    // The folder goes last, after the application has stopped the workers that write into it.
+    testing::TempFolder folder;
+    test::TestApplication app;
+    TouchSimulator touches;
+    PopupManager* manager = nullptr;
+    SettingsPopup* popup = nullptr;
+};
+
+TEST_F(SettingsPopupTest, TheSwitchesShowTheStoredSettingsWithoutWritingThemBack) {
+    PlayerGlobalSettings::MusicVolume().SetValue(0.0f);
+    // A volume left between on and off by an earlier version shows as off and stays as it is.
+    PlayerGlobalSettings::SoundVolume().SetValue(0.5f);
+    PlayerGlobalSettings::IsVibration().SetValue(false);
+    PlayerGlobalSettings::HidePassedLevels().SetValue(true);
+    Open();
+
+    EXPECT_FALSE(popup->MusicToggle()->IsOn());
+    EXPECT_FALSE(popup->SoundsToggle()->IsOn());
+    EXPECT_FALSE(popup->VibroToggle()->IsOn());
+    EXPECT_TRUE(popup->HidePassedLevelsToggle()->IsOn());
+    EXPECT_EQ(Label("Music"), "Music Off");
+    EXPECT_EQ(Label("Sounds"), "Sounds Off");
+    EXPECT_EQ(Label("Vibration"), "Vibration Off");
+    EXPECT_EQ(Label("HidePassedLevels"), "Hide finished pictures On");
+    EXPECT_FLOAT_EQ(PlayerGlobalSettings::SoundVolume().Value(), 0.5f);
+    Close();
+
+    // Changed while the popup was away: the next opening shows the new values.
+    PlayerGlobalSettings::MusicVolume().SetValue(1.0f);
+    PlayerGlobalSettings::IsVibration().SetValue(true);
+    Open();
+    EXPECT_TRUE(popup->MusicToggle()->IsOn());
+    EXPECT_TRUE(popup->VibroToggle()->IsOn());
+    EXPECT_EQ(Label("Music"), "Music On");
+}
+
+TEST_F(SettingsPopupTest, FlippingASwitchStoresItsSetting) {
+    struct Case {
+        const char* row;
+        std::function<float()> stored;  // the setting as a number: volumes as they are, flags as 0 or 1
+        float before;
+        float after;
+    };
+    const Case cases[] = {
+        {"Music", [] { return PlayerGlobalSettings::MusicVolume().Value(); }, 1.0f, 0.0f},
+        {"Sounds", [] { return PlayerGlobalSettings::SoundVolume().Value(); }, 1.0f, 0.0f},
+        {"Vibration", [] { return PlayerGlobalSettings::IsVibration().Value() ? 1.0f : 0.0f; }, 1.0f, 0.0f},
+        {"HidePassedLevels", [] { return PlayerGlobalSettings::HidePassedLevels().Value() ? 1.0f : 0.0f; }, 0.0f,
+         1.0f},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_FLOAT_EQ(c.stored(), c.before);
+        Tap(std::string(Rows) + c.row);
+        EXPECT_FLOAT_EQ(c.stored(), c.after);
+        Tap(std::string(Rows) + c.row);
+        EXPECT_FLOAT_EQ(c.stored(), c.before);
+    }
+    Tap(std::string(Rows) + "Music");
+    EXPECT_EQ(Label("Music"), "Music Off");
+    EXPECT_EQ(PopupManager::TopPopup(), popup) << "a switch does not close the popup";
+}
+
+TEST_F(SettingsPopupTest, MoreGamesOpensTheGamesListAboveAndClosingItComesBack) {
+    Open();
+    Tap(std::string(Rows) + "Games/MoreGames");
+    app.StepFrames(AnimationFrames);
+    auto* games = manager->GetView<CrossPromoPopup>();
+    EXPECT_EQ(PopupManager::TopPopup(), games);
+    ASSERT_EQ(manager->Stack().size(), 2u);
+    EXPECT_EQ(manager->Stack().front().Get(), popup);
+
+    Tap("PopupManager/CrossPromoPopup/Frame/Close");
+    app.StepFrames(AnimationFrames + 1);
+    EXPECT_EQ(PopupManager::TopPopup(), popup);
+    EXPECT_TRUE(popup->GetNode()->ActiveInHierarchy());
+}
+
+TEST_F(SettingsPopupTest, TheRateButtonShowsOnlyUntilTheRatePromptWasAnswered) {
+    Open();
+    EXPECT_TRUE(popup->RateButton()->GetNode()->ActiveSelf());
+
+    PlayerGlobalSettings::RateUsShown().SetValue(true);
+    EXPECT_FALSE(popup->RateButton()->GetNode()->ActiveSelf()) << "hidden while open";
+    Close();
+
+    Open();
+    EXPECT_FALSE(popup->RateButton()->GetNode()->ActiveSelf());
+    Close();
+
+    // Closed, the popup no longer listens.
+    PlayerGlobalSettings::RateUsShown().SetValue(false);
+    EXPECT_FALSE(popup->RateButton()->GetNode()->ActiveSelf());
+}
+
+TEST_F(SettingsPopupTest, TheButtonsStillToBeWiredSayWhatTheyWillDo) {
+    struct Case {
+        const char* button;
+        const char* logged;
+    };
+    Open();
+    for (const Case& c : {Case{"Feedback/Rate", "[Settings] Rate the game"},
+                          Case{"Feedback/ContactUs", "[Settings] Contact us"},
+                          Case{"Documents/Terms", "[Settings] Terms of use"},
+                          Case{"Documents/Privacy", "[Settings] Privacy policy"}}) {
+        SCOPED_TRACE(c.button);
+        LogCapture log;
+        Tap(std::string(Rows) + c.button);
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(PopupManager::TopPopup(), popup);
+    }
+}
+
+TEST_F(SettingsPopupTest, TheVersionLabelNamesTheVersionAndTheBuild) {
+    EXPECT_EQ(SettingsPopup::VersionText("1.2.3"), "version: 1.2.3; build: 43");
+    EXPECT_EQ(popup->LabelVersion()->GetText(), SettingsPopup::VersionText(PlayerGlobalSettings::CurrentVersion()));
+}
+
+TEST_F(SettingsPopupTest, TheSwitchLabelsFollowTheLanguageOfTheMoment) {
+    Open();
+    Close();
+    Texts::SetLanguage(SystemLanguage::German);
+    Open();
+    EXPECT_EQ(Label("Music"), Texts::Get("Label_Music", SystemLanguage::German) + " " +
+                                  Texts::Get("Message_On", SystemLanguage::German));
+}
+
+}  // namespace
+}  // namespace orvia
