@@ -159,13 +159,22 @@ void GameView::Init(const LevelData& resources, const ILevelProgress& progress) 
 }
 
 void GameView::ResizeGameField(const LevelData& resources) {
-    Node* rect = _rect.Get();
-    Node* container = _rectTransformGameContainer.Get();
     const Vec2 picture = resources.PictureSize();
-    if (!rect || !container || picture.x <= 0.0f || picture.y <= 0.0f) {
+    if (!_rect || !_rectTransformGameContainer || picture.x <= 0.0f || picture.y <= 0.0f) {
         Log::Error("[GameView] The level has no picture to lay out");
         return;
     }
+    _pictureSize = picture;
+    _availableSize = _rect->Size();
+    FitPicture(picture);
+    if (Image* background = _background.Get()) {
+        background->SetSprite(resources.Background());
+    }
+}
+
+void GameView::FitPicture(Vec2 picture) {
+    Node* rect = _rect.Get();
+    Node* container = _rectTransformGameContainer.Get();
     const float pw = picture.x;
     const float ph = picture.y;
     const Vec2 view = rect->Size();
@@ -189,13 +198,33 @@ void GameView::ResizeGameField(const LevelData& resources) {
     container->SetSize(picture);
     container->SetLocalScale(std::max(shown.y / ph, shown.x / pw));
     container->SetAnchoredPosition(Vec2(0.0f));
-    if (Image* background = _background.Get()) {
-        background->SetSprite(resources.Background());
-    }
     if (ScalableScroll* scroll = _scrollRect.Get()) {
         scroll->SetNormalizedPosition({0.5f, 0.5f});
         scroll->StopMovement();
     }
+}
+
+void GameView::LateUpdate() {
+    const Node* rect = _rect.Get();
+    const Node* parent = rect ? rect->Parent() : nullptr;
+    if (!parent || _pictureSize == Vec2(0.0f)) {
+        return;
+    }
+    const Vec2 change = parent->Size() - _parentSize;
+    if (std::abs(change.x) > 0.5f || std::abs(change.y) > 0.5f) {
+        Refit();
+    }
+}
+
+void GameView::Refit() {
+    Node* rect = _rect.Get();
+    if (orvia::RectScaler* scaler = _rectScaler.Get(); scaler && scaler->Scale() != 1.0f) {
+        scaler->DoReset(0.0f).Complete();
+    }
+    // A view stretched over its parent had the parent's size to fill; it has the new one now.
+    _availableSize = glm::max(Vec2(1.0f), _availableSize + (rect->Parent()->Size() - _parentSize));
+    rect->SetSize(_availableSize);
+    FitPicture(_pictureSize);
 }
 
 void GameView::SetScale(float scale) {

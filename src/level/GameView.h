@@ -127,9 +127,14 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Fits the picture again when the view's parent changed size (the window was resized, or the
+    // level screen's layout settled after Init), back at scale 1.
+    void LateUpdate() override;
 
 private:
     void ResizeGameField(const LevelData& resources);
+    void FitPicture(Vec2 picture);
+    void Refit();
     void OnItemClick(const std::string& id);
     void OnErrorClick(Vec2 position);
     void ShowHintPanel(HiddenLevelItem& item);
@@ -146,6 +151,9 @@ private:
     std::vector<MaskLevelItem*> _environmentItems;
     Vec2 _originSize{0.0f};
     Vec2 _parentSize{0.0f};
+    // The picture's size and the view's size before it was fitted to the picture, for a refit.
+    Vec2 _pictureSize{0.0f};
+    Vec2 _availableSize{0.0f};
     Handle<Node> _rect;
 
     SubscriptionId _hintSubscription = 0;

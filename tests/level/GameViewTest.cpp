@@ -2,6 +2,7 @@
 
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/Screen.h"
 #include "input/PictureTesting.h"
 #include "input/RectScaler.h"
 #include "input/ScalableScroll.h"
@@ -404,6 +405,36 @@ TEST_F(GameViewTest, MarkingHighlightsOnlyUnfoundItems) {
     EXPECT_TRUE(scene->view->FindItem("cup")->IsMarked());
     scene->view->MarkItems(false);
     EXPECT_FALSE(scene->view->FindItem("cup")->IsMarked());
+}
+
+}  // namespace
+}  // namespace orvia
+
+namespace orvia {
+namespace {
+
+TEST_F(GameViewTest, AResizedWindowFitsThePictureAgainAtScaleOne) {
+    OpenPlain();
+    scene->Scaler().ZoomTowards(1.6f, {270.0f, 480.0f});
+    scene->app.StepFrames(1);
+    scene->app.RunUntil([&] { return !scene->Scaler().IsDesktopZooming(); });
+    Node* canvas = scene->canvas;
+    const Vec2 before = canvas->Size();
+    // A wider window: with the canvas matching width and height halfway, the canvas changes on
+    // both axes.
+    Screen::SetSize(720, 960);
+    scene->app.StepFrames(3);
+    const Vec2 after = canvas->Size();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(scene->Scaler().Scale(), 1.0f);
+    EXPECT_EQ(scene->view->ParentSize(), after);
+    // The wide picture fills the height the view has now: its old 1500 plus what the canvas gained.
+    EXPECT_NEAR(scene->view->OriginSize().y, 1500.0f + (after.y - before.y), 0.01f);
+    EXPECT_NEAR(scene->view->GetNode()->Size().y, scene->view->OriginSize().y, 0.01f);
+    EXPECT_NEAR(scene->Content().LocalScale().x, scene->view->OriginSize().y / Picture.y, 1e-5f);
+    // Taps still land on the items.
+    scene->touches.Tap(scene->ScreenOfItem("cup"));
+    EXPECT_EQ(finds, std::vector<std::string>{"cup"});
 }
 
 }  // namespace
