@@ -14,10 +14,7 @@
 #include "platform/IRemoteConfigService.h"
 #include "save/PlayerData.h"
 #include "save/PlayerGlobalSettings.h"
-#if __has_include("services/GDPRPopup.h")
 #include "services/GDPRPopup.h"
-#define ORVIA_HAS_GDPR 1
-#endif
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"
@@ -110,10 +107,8 @@ Task<> LoadingScene::RunLoadProcess(Handle<LoadingScene> self) {
     LoadResult result = LoadResult::ServerUnavailable;
     try {
         if (!PlayerGlobalSettings::IsGDPRAccepted().Value() && !IsAttVersion()) {
-#ifdef ORVIA_HAS_GDPR
             Task<> consent = ShowAndWait<GDPRPopup>();
             co_await consent;
-#endif
         }
         AnalyticsEvents::LoadingStart();
         // Whatever the player chose inside the popup (it stores the choices itself): the popup
