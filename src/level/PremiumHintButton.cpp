@@ -105,6 +105,8 @@ void PremiumHintButton::Setup(std::int32_t timeEnable, std::int32_t timeDisable,
 
 void PremiumHintButton::Play() {
     _isStarted = true;
+    // Moving to the beginning passes no callback, so the countdown's end is not heard.
+    _isEnabled = false;
     _flow.Goto(0.0f);
     _flow.Play();
 }

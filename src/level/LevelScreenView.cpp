@@ -1,0 +1,526 @@
+#include "level/LevelScreenView.h"
+
+#include "ads/Advertisement.h"
+#include "analytics/AnalyticsEvents.h"
+#include "app/ConfigManager.h"
+#include "content/DataMap.h"
+#include "content/Level.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/HorizontalLayoutGroup.h"
+#include "engine/Image.h"
+#include "engine/LayoutElement.h"
+#include "engine/LayoutRebuilder.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/ShapeTextures.h"
+#include "engine/Text.h"
+#include "engine/VerticalLayoutGroup.h"
+#include "level/GameView.h"
+#include "level/Gameplay.h"
+#include "level/HiddenLevelItem.h"
+#include "level/HiddenListItem.h"
+#include "level/HiddenListView.h"
+#include "level/HintButton.h"
+#include "level/NoAdsPopup.h"
+#include "level/PremiumHintButton.h"
+#include "localization/Texts.h"
+#include "mainscreen/MainScreen.h"
+#include "platform/DebugConsole.h"
+#include "save/PlayerData.h"
+#include "save/PlayerGlobalSettings.h"
+#include "tasks/DelayCall.h"
+#include "tasks/TasksUtils.h"
+#include "ui/BackgroundSafeArea.h"
+#include "ui/MainScreenTransition.h"
+#include "ui/Pool.h"
+#include "ui/PopupManager.h"
+#include "ui/ScreenUtility.h"
+#include "ui/Theme.h"
+#include "ui/UIButton.h"
+#include "ui/UIManager.h"
+
+#include <string>
+#include <utility>
+
+namespace orvia {
+
+namespace {
+
+constexpr const char* LogTag = "[Level screen]";
+
+constexpr float TopBarHeight = 170.0f;
+constexpr float BottomBarHeight = 250.0f;
+constexpr int BarPadding = 24;
+constexpr float BackButtonWidth = 240.0f;
+constexpr float BackButtonHeight = 110.0f;
+constexpr Vec2 CounterSize{280.0f, 110.0f};
+constexpr float CounterTextSize = 54.0f;
+constexpr float PremiumHintMargin = 36.0f;
+
+// A scenery piece of the screen between its layout and a screen edge, under the layout.
+BackgroundSafeArea* AddBackground(Node& canvas, const char* name, BGType type, Color color) {
+    Node* node = canvas.CreateChild(name);
+    const bool top = type == BGType::Top;
+    node->SetAnchors({0.0f, top ? 1.0f : 0.0f}, {1.0f, top ? 1.0f : 0.0f});
+    node->SetPivot({0.5f, top ? 1.0f : 0.0f});
+    node->SetSizeDelta({0.0f, 0.0f});
+    auto* image = node->AddComponent<Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(false);
+    auto* piece = node->AddComponent<BackgroundSafeArea>();
+    piece->SetType(type);
+    return piece;
+}
+
+std::int32_t StartedLevels() { return DataMap::StartedLevelsCount(); }
+
+}  // namespace
+
+void LevelScreenView::Register() { SceneManager::Register(SceneName, &LevelScreenView::Build); }
+
+void LevelScreenView::RegisterPoolTemplates() {
+    Pool::RegisterTemplate<HiddenListItem>(HiddenListItem::TemplateName, &HiddenListItem::Build);
+    GameView::RegisterPoolTemplates();
+}
+
+void LevelScreenView::Build(Node& root) {
+    root.CreateChild("Main Camera")->AddComponent<orvia::Camera>()->SetBackgroundColor(Theme::Background);
+    Node* canvas = root.CreateChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution(Theme::ReferenceResolution);
+    scaler->SetMatchWidthOrHeight(Theme::CanvasMatch);
+
+    Parts parts;
+    parts.blockers.push_back(AddBackground(*canvas, "TopBackground", BGType::Top, Theme::Background));
+    parts.blockers.push_back(AddBackground(*canvas, "BottomBackground", BGType::Bottom, Theme::Surface));
+
+    Node* screen = canvas->CreateChild("LevelScreen");
+    screen->StretchToParent();
+    auto* column = screen->AddComponent<VerticalLayoutGroup>();
+    column->SetControlsChildWidth(true);
+    column->SetControlsChildHeight(true);
+    column->SetForcesChildExpandWidth(true);
+    column->SetForcesChildExpandHeight(false);
+    parts.layout = column;
+
+    // Top bar: back on the left, the counter in the middle, the (hidden) level name under it.
+    Node* top = screen->CreateChild("TopBar");
+    top->AddComponent<LayoutElement>()->SetPreferredHeight(TopBarHeight);
+    parts.backButton = Theme::BuildButton(*top, "Back", Localization::Texts::Button_Back(),
+                                          Theme::ButtonStyle::Secondary);
+    Node* back = parts.backButton->GetNode();
+    back->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    back->SetPivot({0.0f, 0.5f});
+    back->SetSizeDelta({BackButtonWidth, BackButtonHeight});
+    back->SetAnchoredPosition({static_cast<float>(BarPadding) + 16.0f, 0.0f});
+    Node* counter = top->CreateChild("Counter");
+    counter->SetSizeDelta(CounterSize);
+    auto* pill = counter->AddComponent<Image>(ShapeTextures::RoundedRect(static_cast<int>(CounterSize.y * 0.5f)));
+    pill->SetType(Image::Type::Sliced);
+    pill->SetColor(Theme::Surface);
+    pill->SetRaycastTarget(false);
+    parts.itemsText = Theme::AddText(*counter, "Items", "0/0", CounterTextSize, FontFace::Bold, Theme::Ink);
+    Node* name = top->CreateChild("LevelName");
+    name->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    name->SetPivot({0.5f, 1.0f});
+    name->SetSizeDelta({0.0f, 50.0f});
+    parts.levelName = Theme::AddText(*name, "Text", "", Theme::BodySize, FontFace::Regular, Theme::InkSoft);
+
+    // The field takes what the bars leave; it grows with the zoom up to this area.
+    Node* field = screen->CreateChild("Field");
+    field->AddComponent<LayoutElement>()->SetFlexibleHeight(1.0f);
+    Node* viewNode = field->CreateChild("GameView");
+    viewNode->StretchToParent();
+    parts.view = GameView::BuildLayout(*viewNode);
+    // Over the field, bottom right; inactive until the screen has opened.
+    Node* premium = field->CreateChild("PremiumHint");
+    premium->SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
+    premium->SetPivot({0.5f, 0.5f});
+    premium->SetAnchoredPosition({-PremiumHintMargin - PremiumHintButton::ButtonSize * 0.5f,
+                                  PremiumHintMargin + PremiumHintButton::ButtonSize * 0.5f});
+    parts.buttonPremiumHint = PremiumHintButton::Build(*premium);
+    premium->SetActive(false);
+
+    // Bottom bar: the strip, then the hint button.
+    Node* bottom = screen->CreateChild("BottomBar");
+    bottom->AddComponent<LayoutElement>()->SetPreferredHeight(BottomBarHeight);
+    auto* row = bottom->AddComponent<HorizontalLayoutGroup>();
+    row->SetPadding(RectOffset{BarPadding, BarPadding, BarPadding, BarPadding});
+    row->SetSpacing(static_cast<float>(BarPadding));
+    row->SetChildAlignment(LayoutGroup::Alignment::MiddleLeft);
+    row->SetControlsChildWidth(true);
+    row->SetControlsChildHeight(true);
+    row->SetForcesChildExpandWidth(false);
+    row->SetForcesChildExpandHeight(false);
+    Node* strip = bottom->CreateChild("Strip");
+    auto* stripSize = strip->AddComponent<LayoutElement>();
+    stripSize->SetFlexibleWidth(1.0f);
+    stripSize->SetPreferredHeight(BottomBarHeight - 2.0f * BarPadding);
+    parts.list = HiddenListView::Build(*strip);
+    Node* hint = bottom->CreateChild("HintButton");
+    parts.hintButton = HintButton::Build(*hint);
+    auto* hintSize = hint->AddComponent<LayoutElement>();
+    hintSize->SetPreferredWidth(HintButton::ButtonSize);
+    hintSize->SetPreferredHeight(HintButton::ButtonSize);
+
+    auto* view = screen->AddComponent<LevelScreenView>();
+    view->SetParts(parts);
+}
+
+void LevelScreenView::SetParts(const Parts& parts) {
+    _view = parts.view;
+    _backButton = parts.backButton;
+    _hintButton = parts.hintButton;
+    _buttonPremiumHint = parts.buttonPremiumHint;
+    _list = parts.list;
+    _itemsText = parts.itemsText;
+    _levelName = parts.levelName;
+    _layout = parts.layout;
+    _blockers.clear();
+    for (BackgroundSafeArea* blocker : parts.blockers) {
+        _blockers.emplace_back(blocker);
+    }
+}
+
+LevelScreenView::~LevelScreenView() = default;
+
+Node* LevelScreenView::GameContainer() const {
+    GameView* view = _view.Get();
+    return view ? view->GetNode() : nullptr;
+}
+
+// --- Lifecycle ----------------------------------------------------------------------------------
+
+void LevelScreenView::OnLoaded() {
+    if (Text* name = _levelName.Get()) {
+        name->GetNode()->SetActive(false);
+    }
+    const Handle<LevelScreenView> self(this);
+    if (UIButton* back = _backButton.Get()) {
+        back->Click.Subscribe([self] {
+            if (LevelScreenView* screen = self.Get()) {
+                screen->ButtonBackOnClick();
+            }
+        });
+    }
+    if (HintButton* hint = _hintButton.Get()) {
+        hint->Click.Subscribe([self] {
+            if (LevelScreenView* screen = self.Get()) {
+                TasksUtils::AvoidUnobserved(screen->ButtonHintOnClick());
+            }
+        });
+    }
+    if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
+        premium->Click.Subscribe([self] {
+            if (LevelScreenView* screen = self.Get()) {
+                TasksUtils::AvoidUnobserved(screen->ButtonPremiumHintOnClick());
+            }
+        });
+        premium->Setup(PremiumHintShowSeconds, ConfigManager::PromoHintInterval(), ConfigManager::PremiumHintReward);
+    }
+    Resize();
+}
+
+void LevelScreenView::Init(std::shared_ptr<Level> level) {
+    GameView* view = _view.Get();
+    HiddenListView* list = _list.Get();
+    if (!level || !view || !list) {
+        Log::Error("{} Init without a level or the screen's field and strip", LogTag);
+        return;
+    }
+    if (_gameplay) {
+        _gameplay->Clear();
+        _gameplay.reset();
+    }
+    _data = std::move(level);
+    if (Text* name = _levelName.Get()) {
+        name->SetText(_data->Name());
+    }
+    // The field fits the picture into the rect it has now: settle the layout first.
+    LayoutRebuilder::ForceRebuildLayoutImmediate(GetNode());
+    _gameplay = std::make_unique<Gameplay>(*view, *list, _data);
+    _gameplay->Changed.Subscribe([this](const std::string& id) { OnItemFounded(id); });
+    _gameplay->Completed.Subscribe([this] { OnGameComplete(); });
+    _gameplay->Restarted.Subscribe([this] { OnGameRestarted(); });
+    OnGameStateChanged();
+}
+
+Task<> LevelScreenView::OnOpenStart() {
+    UnsubscribeHintsChanged();
+    _hintsChanged = PlayerData::HintsChanged().Subscribe([this](std::int32_t count) { SetHintsCount(count); });
+    SetHintsCount(PlayerData::HintsCount());
+    return Task<>::CompletedTask();
+}
+
+void LevelScreenView::OnOpenComplete() {
+    if (ConfigManager::IsPromoHintEnabled()) {
+        if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
+            premium->GetNode()->SetActive(true);
+            premium->Play();
+        }
+    }
+    if (_data) {
+        if (_data->Progress().FoundedCount() > 0) {
+            AnalyticsEvents::LevelContinue(StartedLevels(), _data->Name());
+        } else {
+            AnalyticsEvents::LevelStarted(StartedLevels(), _data->Name());
+        }
+    }
+    ShowBanner();
+    RegisterDebugCommands();
+}
+
+void LevelScreenView::OnCloseStart() {
+    if (const auto banner = Advertisement::Banner()) {
+        banner->Hide();
+    }
+    UnregisterDebugCommands();
+}
+
+void LevelScreenView::OnCloseComplete() {
+    StopHintReminder();
+    if (_data) {
+        _data->Resources().Unload();
+    }
+    if (GameView* view = _view.Get()) {
+        view->Clear();
+    }
+    if (_gameplay) {
+        _gameplay->Clear();
+        _gameplay.reset();
+    }
+    UnsubscribeHintsChanged();
+    // Nothing to ask the engine to unload: textures and sprites go with their last holder, and
+    // the level's content was just released.
+}
+
+void LevelScreenView::OnDestroy() {
+    // The scene may go without the screen having closed (a test, the application quitting).
+    UnregisterDebugCommands();
+    UnsubscribeHintsChanged();
+    StopHintReminder();
+    _gameplay.reset();
+    ViewScene::OnDestroy();
+}
+
+void LevelScreenView::BackPressed() { ButtonBackOnClick(); }
+
+// --- Buttons --------------------------------------------------------------------------------
+
+void LevelScreenView::ButtonBackOnClick() {
+    UIManager::OpenScene(MainScreen::SceneName, std::make_shared<MainScreenTransition>());
+    if (_data && !_data->Progress().IsComplete()) {
+        AnalyticsEvents::UserLevelClosedUncomplete(StartedLevels(), _data->Name());
+    }
+}
+
+Task<> LevelScreenView::ButtonHintOnClick() {
+    StopHintReminder();
+    GameView* view = _view.Get();
+    if (!_gameplay || !view || view->HintShowed()) {
+        co_return;
+    }
+    // A complete level has nothing left to point at; its end sequence normally keeps the
+    // player's taps away, and a hint must not be spent on nothing.
+    if (_data->Progress().IsComplete()) {
+        co_return;
+    }
+    if (_gameplay->HasHint()) {
+        PlayerData::SetHintsCount(PlayerData::HintsCount() - 1);
+        _gameplay->ShowHint();
+        co_return;
+    }
+    const auto rewarded = Advertisement::Rewarded();
+    if (!rewarded || !rewarded->IsReady()) {
+        PopupManager::Open<NoAdsPopup>(false);
+        co_return;
+    }
+    const std::string levelName = _data->Name();
+    const Handle<LevelScreenView> self(this);
+    Task<AdDisplayResult> showing = rewarded->ShowAsync();
+    const AdDisplayResult result = co_await showing;
+    AnalyticsEvents::AdsRewardedShowed(StartedLevels(), levelName);
+    LevelScreenView* screen = self.Get();
+    if (!screen || !screen->_gameplay) {
+        co_return;  // the level was left while the video played
+    }
+    if (result == AdDisplayResult::Success) {
+        screen->_gameplay->ShowHint();
+        AnalyticsEvents::RewardedHintShown(StartedLevels(), levelName);
+    } else {
+        screen->StartHintReminder();
+    }
+}
+
+Task<> LevelScreenView::ButtonPremiumHintOnClick() {
+    const auto rewarded = Advertisement::Rewarded();
+    if (!rewarded || !rewarded->IsReady()) {
+        PopupManager::Open<NoAdsPopup>(false);
+        co_return;
+    }
+    if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
+        premium->Restart();
+    }
+    const std::string levelName = _data ? _data->Name() : std::string();
+    Task<AdDisplayResult> showing = rewarded->ShowAsync();
+    const AdDisplayResult result = co_await showing;
+    AnalyticsEvents::AdsRewardedShowed(StartedLevels(), levelName);
+    if (result == AdDisplayResult::Success) {
+        AnalyticsEvents::PromoHintUsed(levelName);
+        // The hints are the player's whether or not the screen is still there.
+        PlayerData::SetHintsCount(PlayerData::HintsCount() + ConfigManager::PremiumHintReward);
+    }
+}
+
+// --- Rules' events --------------------------------------------------------------------------
+
+void LevelScreenView::SetHintsCount(std::int32_t count) {
+    if (HintButton* hint = _hintButton.Get()) {
+        hint->SetCount(count);
+    }
+}
+
+void LevelScreenView::OnItemFounded(const std::string&) { OnGameStateChanged(); }
+
+void LevelScreenView::OnGameStateChanged() {
+    if (Text* text = _itemsText.Get(); text && _data) {
+        const ILevelProgress& progress = _data->Progress();
+        text->SetText(Localization::Texts::Format(
+            "{0}/{1}", {std::to_string(progress.FoundedCount()), std::to_string(progress.TotalCount())}));
+    }
+    StopHintReminder();
+    StartHintReminder();
+}
+
+void LevelScreenView::OnGameRestarted() {
+    OnGameStateChanged();
+    if (GameView* view = _view.Get()) {
+        view->TransformToDefault();
+    }
+    if (ConfigManager::IsPromoHintEnabled()) {
+        if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
+            premium->Play();
+        }
+    }
+    ShowBanner();
+}
+
+void LevelScreenView::OnGameComplete() {
+    // FIXME: the rest of the end sequence (input blocked for half a second, the banner hidden,
+    // the level end popup) comes with the level end; until then the finished level stays open.
+    StopHintReminder();
+    if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
+        premium->Stop();
+    }
+}
+
+void LevelScreenView::StopHintReminder() {
+    if (HintButton* hint = _hintButton.Get()) {
+        hint->SetAnimationState(false);
+    }
+    DelayCall::Stop(_hintBlinkDelay);
+    _hintBlinkDelay = RoutineHandle();
+}
+
+void LevelScreenView::StartHintReminder() {
+    DelayCall::Stop(_hintBlinkDelay);
+    _hintBlinkDelay = DelayCall::Run(HintReminderSeconds, [hint = _hintButton] {
+        if (HintButton* button = hint.Get()) {
+            button->SetAnimationState(true);
+        }
+    });
+}
+
+void LevelScreenView::ShowBanner() {
+    if (const auto banner = Advertisement::Banner()) {
+        banner->Show();
+    }
+    if (!PlayerGlobalSettings::IsAdsOff().Value() && _data) {
+        AnalyticsEvents::BannnerShown(StartedLevels(), _data->Name());
+    }
+}
+
+// --- Layout and debug -----------------------------------------------------------------------
+
+void LevelScreenView::Resize() {
+    Node* node = GetNode();
+    const float screenHeight = static_cast<float>(Screen::Height());
+    if (!node || screenHeight <= 0.0f) {
+        return;
+    }
+    const CanvasScaler* scaler = node->GetComponentInParent<CanvasScaler>();
+    const float referenceHeight =
+        scaler ? scaler->ReferenceResolution().y : CanvasScaler::DefaultReferenceResolution.y;
+    const float inset = ScreenUtility::SafeAreaCorners().BottomLeft.y * screenHeight;
+    const float value = referenceHeight / screenHeight * BannerHeight + inset;
+    _bottomPadding = static_cast<int>(value);
+    if (VerticalLayoutGroup* layout = _layout.Get()) {
+        RectOffset padding = layout->Padding();
+        padding.bottom = _bottomPadding;
+        layout->SetPadding(padding);
+    }
+    for (const Handle<BackgroundSafeArea>& blocker : _blockers) {
+        if (BackgroundSafeArea* piece = blocker.Get()) {
+            piece->OnRefresh(*node, value);
+        }
+    }
+}
+
+void LevelScreenView::LevelEnd() {
+    GameView* view = _view.Get();
+    if (!view) {
+        return;
+    }
+    // The ids first: every find goes through the rules, which may change the field meanwhile.
+    std::vector<std::string> ids;
+    for (const HiddenLevelItem* item : view->Items()) {
+        ids.push_back(item->Index());
+    }
+    for (const std::string& id : ids) {
+        if (GameView* field = _view.Get()) {
+            field->FoundOnClick(id);
+        }
+    }
+}
+
+void LevelScreenView::MarkItems(bool isMarked) {
+    if (GameView* view = _view.Get()) {
+        view->MarkItems(isMarked);
+    }
+}
+
+void LevelScreenView::RegisterDebugCommands() {
+    const Handle<LevelScreenView> self(this);
+    DebugConsole::RegisterCommand(LevelEndCommand, "Complete the level", [self] {
+        if (LevelScreenView* screen = self.Get()) {
+            screen->LevelEnd();
+        }
+    });
+    DebugConsole::RegisterCommand(MarkItemsCommand, "Set not founded items highlighted", [self](bool isMarked) {
+        if (LevelScreenView* screen = self.Get()) {
+            screen->MarkItems(isMarked);
+        }
+    });
+    _commandsRegistered = true;
+}
+
+void LevelScreenView::UnregisterDebugCommands() {
+    if (!_commandsRegistered) {
+        return;
+    }
+    DebugConsole::UnregisterCommand(LevelEndCommand);
+    DebugConsole::UnregisterCommand(MarkItemsCommand);
+    _commandsRegistered = false;
+}
+
+void LevelScreenView::UnsubscribeHintsChanged() {
+    PlayerData::HintsChanged().Unsubscribe(_hintsChanged);
+    _hintsChanged = 0;
+}
+
+}  // namespace orvia

@@ -1,0 +1,484 @@
+#include "level/LevelScreenView.h"
+
+#include "ads/Advertisement.h"
+#include "app/ConfigManager.h"
+#include "app/FirebaseConfig.h"
+#include "content/Level.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "input/RectScaler.h"
+#include "level/GameView.h"
+#include "level/Gameplay.h"
+#include "level/GameplayTestSupport.h"
+#include "level/HiddenLevelItem.h"
+#include "level/HiddenListItem.h"
+#include "level/HiddenListView.h"
+#include "level/HintButton.h"
+#include "level/HintItemButton.h"
+#include "level/HintPanel.h"
+#include "level/NoAdsPopup.h"
+#include "level/PremiumHintButton.h"
+#include "mainscreen/MainScreen.h"
+#include "platform/DebugConsole.h"
+#include "save/PlayerData.h"
+#include "support/TouchSimulator.h"
+#include "ui/LevelLoadTransition.h"
+#include "ui/PopupManager.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvia {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+constexpr int FramesPerSecond = 60;
+constexpr float HintReminderSeconds = LevelScreenView::HintReminderSeconds;
+
+// A rewarded video slot whose readiness and outcome the test sets; a show ends at once.
+class FakeRewarded final : public IVideoDispatcher {
+public:
+    bool IsReady() const override { return ready; }
+    Task<bool> LoadAsync() override { return Task<bool>::FromResult(ready); }
+    Task<AdDisplayResult> ShowAsync() override {
+        ++shows;
+        return Task<AdDisplayResult>::FromResult(result);
+    }
+
+    bool ready = false;
+    AdDisplayResult result = AdDisplayResult::Success;
+    int shows = 0;
+};
+
+class FakeBanner final : public IBannerDispatcher {
+public:
+    void Show() override { ++shows; }
+    void Hide() override { ++hides; }
+
+    int shows = 0;
+    int hides = 0;
+};
+
+// The scene "Level" opened for the fixture's level through the level load transition, with a
+// popup manager that holds the no-video notice and the main screen to go back to.
+class LevelScreenTest : public test::OpenedLevelFixture {
+protected:
+    LevelScreenTest() : touches([this] { app->StepFrames(1); }, TouchSimulator::Device::Mouse) {
+        UIManager::ResetState();
+        Advertisement::Reset();
+        Advertisement::SetRewarded(rewarded);
+        Advertisement::SetBanner(banner);
+        app->SceneRoot()->CreateChild("Camera")->AddComponent<Camera>();
+        PopupManager::Create({NoAdsPopup::Template()});
+        app->StepFrames(1);
+        LevelScreenView::Register();
+        SceneManager::Register(MainScreen::SceneName, &MainScreen::Build);
+    }
+
+    ~LevelScreenTest() override {
+        DebugConsole::UnregisterCommand(LevelScreenView::LevelEndCommand);
+        DebugConsole::UnregisterCommand(LevelScreenView::MarkItemsCommand);
+        UIManager::ResetState();
+        Advertisement::Reset();
+    }
+
+    // The remote settings of the promotional button; a short interval keeps the tests quick.
+    void UsePromoHint(bool enabled, std::int32_t interval) {
+        FirebaseConfig::ConfigData settings;
+        settings.IsPromoHintEnabled = enabled;
+        settings.PromoHintInterval = interval;
+        ConfigManager::FirebaseConfig().SetData(settings);
+    }
+
+    // Loads the level with `found` found and opens the level screen for it.
+    void Open(const std::vector<std::string>& found = {}) {
+        LoadLevel(found);
+        UIManager::OpenScene(LevelScreenView::SceneName, std::make_shared<LevelLoadTransition>(level));
+        ASSERT_TRUE(Pump([] { return !UIManager::IsTransition(); }));
+        screen = dynamic_cast<LevelScreenView*>(UIManager::OpenedScene());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->GamePlay(), nullptr);
+        view = screen->View();
+        list = screen->List();
+        hint = screen->GetHintButton();
+        app->StepFrames(1);
+    }
+
+    std::string Counter() const { return screen->ItemsText()->GetText(); }
+    bool Reported(const std::string& line) const {
+        return std::find(journal.begin(), journal.end(), line) != journal.end();
+    }
+    bool ReportedStartingWith(const std::string& name) const {
+        return std::any_of(journal.begin(), journal.end(),
+                           [&](const std::string& line) { return line.rfind(name, 0) == 0; });
+    }
+    void Seconds(float seconds) { app->StepFrames(static_cast<int>(seconds * FramesPerSecond + 0.5f)); }
+    void TapHintButton() { touches.Tap(ScreenCenter(hint->GetNode())); }
+    bool IsNoAdsPopupOpen() const { return dynamic_cast<NoAdsPopup*>(PopupManager::TopPopup()) != nullptr; }
+
+    TouchSimulator touches;
+    std::shared_ptr<FakeRewarded> rewarded = std::make_shared<FakeRewarded>();
+    std::shared_ptr<FakeBanner> banner = std::make_shared<FakeBanner>();
+    LevelScreenView* screen = nullptr;
+    GameView* view = nullptr;
+    HiddenListView* list = nullptr;
+    HintButton* hint = nullptr;
+};
+
+// --- Opening -----------------------------------------------------------------------------------
+
+struct OpeningCase {
+    const char* name;
+    std::vector<std::string> found;
+    const char* counter;
+    const char* report;
+};
+
+class LevelScreenOpeningTest : public LevelScreenTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(LevelScreenOpeningTest, ShowsTheCounterTheStripAndReportsTheStart) {
+    const OpeningCase& c = GetParam();
+    Open(c.found);
+    EXPECT_EQ(Counter(), c.counter);
+    EXPECT_EQ(list->Ids(), IdsWithout(c.found)) << "the unfound items in data order";
+    EXPECT_TRUE(Reported(c.report));
+    EXPECT_EQ(banner->shows, 1);
+    EXPECT_TRUE(Reported("bannner_shown level=2 levelId=meadow"));
+    EXPECT_EQ(screen->LevelName()->GetText(), "meadow");
+    EXPECT_FALSE(screen->LevelName()->GetNode()->ActiveInHierarchy()) << "filled but kept hidden";
+    EXPECT_EQ(hint->CountText()->GetText(), "3") << "a new player's start hints";
+    EXPECT_NE(DebugConsole::Commands().Find(LevelScreenView::LevelEndCommand), nullptr);
+    EXPECT_NE(DebugConsole::Commands().Find(LevelScreenView::MarkItemsCommand), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelScreen, LevelScreenOpeningTest,
+    ::testing::Values(OpeningCase{"ThreeOfTwelveFound", {"cat", "violin", "bell"}, "3/12",
+                                  "levelcontinue level=2 levelId=meadow"},
+                      OpeningCase{"NoneFound", {}, "0/12", "levelstarted level=2 levelId=meadow"}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelScreenTest, WithAdsOffTheBannerIsStillAskedForButNotReported) {
+    PlayerGlobalSettings::IsAdsOff().SetValue(true);
+    Open();
+    EXPECT_EQ(banner->shows, 1) << "the banner slot itself stays quiet while ads are off";
+    EXPECT_FALSE(ReportedStartingWith("bannner_shown"));
+    EXPECT_TRUE(ReportedStartingWith("levelstarted"));
+}
+
+TEST_F(LevelScreenTest, TheLayoutLeavesTheBannersHeightFreeAtTheBottom) {
+    Open();
+    // 1920 reference units over a 960-pixel screen, times the banner's 168 pixels.
+    EXPECT_EQ(screen->BottomPadding(), 336);
+    // On screen (y down) the bottom bar ends where the banner's 168 pixels begin.
+    const Node* bar = list->GetNode()->Parent();
+    const float barBottom = Canvas::LocalToScreen(*bar, {0.0f, bar->LocalRect().y}).y;
+    EXPECT_NEAR(barBottom, 960.0f - 168.0f, 1.0f);
+    const Node* field = view->GetNode()->Parent();
+    EXPECT_LT(Canvas::LocalToScreen(*field, {0.0f, field->LocalRect().y}).y, barBottom);
+}
+
+// --- Finds, the counter and the reminder ------------------------------------------------------
+
+TEST_F(LevelScreenTest, AFindUpdatesTheCounterAtOnceAndItsIconLeavesAfterHalfASecond) {
+    Open({"lamp"});
+    touches.Tap(ScreenCenter(view->FindItem("kettle")->GetNode()));
+    EXPECT_EQ(Counter(), "2/12");
+    EXPECT_NE(list->Item("kettle"), nullptr);
+    ASSERT_TRUE(app->RunUntil([&] { return list->Item("kettle") == nullptr; }, FramesPerSecond / 2 + 4));
+    EXPECT_EQ(list->Ids(), IdsWithout({"lamp", "kettle"}));
+}
+
+TEST_F(LevelScreenTest, TheHintButtonBlinksAfterTenSecondsWithoutAFindAndStopsAtTheNext) {
+    Open();
+    Seconds(9.5f);
+    EXPECT_FALSE(hint->IsAnimated());
+    Seconds(0.7f);
+    EXPECT_TRUE(hint->IsAnimated());
+
+    view->FoundOnClick("book");
+    EXPECT_FALSE(hint->IsAnimated());
+    Seconds(9.5f);
+    EXPECT_FALSE(hint->IsAnimated()) << "the reminder started over at the find";
+    Seconds(0.7f);
+    EXPECT_TRUE(hint->IsAnimated());
+}
+
+// --- The hint button ------------------------------------------------------------------------
+
+struct HintCase {
+    const char* name;
+    int hints;
+    bool videoReady;
+    AdDisplayResult video;
+    bool veilUp;
+    int hintsAfter;
+    bool numberFace;
+    bool noAdsPopup;
+    Journal reports;  // the hint flow's reports, in order
+};
+
+class LevelScreenHintTest : public LevelScreenTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(LevelScreenHintTest, ATapSpendsAHintOrOffersAVideo) {
+    const HintCase& c = GetParam();
+    rewarded->ready = c.videoReady;
+    rewarded->result = c.video;
+    Open({"lamp"});
+    PlayerData::SetHintsCount(c.hints);
+    hint->SetAnimationState(true);  // as the reminder leaves it after 10 s
+    journal.clear();
+
+    TapHintButton();
+    app->StepFrames(2);
+    EXPECT_FALSE(hint->IsAnimated()) << "a tap stops the blinking";
+    EXPECT_EQ(view->HintShowed(), c.veilUp);
+    if (c.veilUp) {
+        EXPECT_EQ(view->HintPanel()->ShowedIndex(), "cat") << "the first unfound item";
+    }
+    EXPECT_EQ(PlayerData::HintsCount(), c.hintsAfter);
+    EXPECT_EQ(hint->StateImage()->GetSprite(), c.numberFace ? hint->NumberSprite() : hint->AdSprite());
+    EXPECT_EQ(IsNoAdsPopupOpen(), c.noAdsPopup);
+    EXPECT_EQ(journal, c.reports);
+    EXPECT_EQ(rewarded->shows, c.videoReady && c.hints == 0 ? 1 : 0);
+    // Only a video that did not pay starts the reminder again.
+    const bool reminderAgain = c.videoReady && c.hints == 0 && c.video != AdDisplayResult::Success;
+    EXPECT_EQ(screen->IsHintReminderPending(), reminderAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelScreen, LevelScreenHintTest,
+    ::testing::Values(
+        HintCase{"ThreeHints", 3, true, AdDisplayResult::Success, true, 2, true, false, {"hint levelId=meadow"}},
+        HintCase{"OneHint", 1, true, AdDisplayResult::Success, true, 0, false, false, {"hint levelId=meadow"}},
+        HintCase{"NoHintsAVideoWatched", 0, true, AdDisplayResult::Success, true, 0, false, false,
+                 {"ads_rewarded_showed level=2 levelId=meadow", "hint levelId=meadow",
+                  "rewarded_hint_shown level=2 levelId=meadow"}},
+        HintCase{"NoHintsAVideoCancelled", 0, true, AdDisplayResult::Canceled, false, 0, false, false,
+                 {"ads_rewarded_showed level=2 levelId=meadow"}},
+        HintCase{"NoHintsAVideoFailed", 0, true, AdDisplayResult::Failed, false, 0, false, false,
+                 {"ads_rewarded_showed level=2 levelId=meadow"}},
+        HintCase{"NoHintsNoVideo", 0, false, AdDisplayResult::NotLoaded, false, 0, false, true, {}}),
+    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelScreenTest, ATapWhileTheVeilIsUpSpendsNothing) {
+    Open();
+    TapHintButton();
+    app->StepFrames(15);
+    ASSERT_TRUE(view->HintShowed());
+    EXPECT_EQ(PlayerData::HintsCount(), 2);
+    hint->SetAnimationState(true);
+    TapHintButton();
+    EXPECT_EQ(PlayerData::HintsCount(), 2);
+    EXPECT_FALSE(hint->IsAnimated());
+    EXPECT_TRUE(view->HintShowed());
+}
+
+TEST_F(LevelScreenTest, TappingTheVeilsWindowFindsTheHintedItem) {
+    Open({"lamp"});
+    TapHintButton();
+    app->StepFrames(20);
+    ASSERT_TRUE(view->HintShowed());
+    HintItemButton* window = view->HintPanel()->ItemButton();
+    journal.clear();
+    touches.Tap(ScreenCenter(window->GetNode()));
+    EXPECT_FALSE(view->HintShowed());
+    EXPECT_TRUE(level->Progress().Item("cat"));
+    EXPECT_TRUE(view->FindItem("cat")->IsFounded());
+    EXPECT_EQ(Counter(), "2/12");
+    EXPECT_EQ(journal, Journal{"itemclick"});
+    ASSERT_TRUE(app->RunUntil([&] { return list->Item("cat") == nullptr; }, FramesPerSecond));
+}
+
+// --- The promotional button ------------------------------------------------------------------
+
+class LevelScreenPromoSettingTest : public LevelScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LevelScreenPromoSettingTest, ThePromotionalButtonOnlyPlaysWhenTheRemoteSettingAllowsIt) {
+    const bool enabled = GetParam();
+    UsePromoHint(enabled, 3);
+    rewarded->ready = true;
+    Open();
+    PremiumHintButton* premium = screen->ButtonPremiumHint();
+    EXPECT_EQ(premium->GetNode()->ActiveSelf(), enabled);
+    Seconds(2.8f);
+    EXPECT_FALSE(premium->IsClickable());
+    Seconds(0.6f);
+    EXPECT_EQ(premium->IsClickable(), enabled) << "shown the remote interval after the level opened";
+    EXPECT_EQ(premium->GetNode()->ActiveInHierarchy(), enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScreen, LevelScreenPromoSettingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Enabled" : "Disabled");
+                         });
+
+struct PromoCase {
+    const char* name;
+    bool videoReady;
+    AdDisplayResult video;
+    int hintsAfter;
+    bool noAdsPopup;
+    Journal reports;
+};
+
+class LevelScreenPromoTest : public LevelScreenTest, public ::testing::WithParamInterface<PromoCase> {};
+
+TEST_P(LevelScreenPromoTest, AVideoWatchedOnThePromotionalButtonPaysTwoHints) {
+    const PromoCase& c = GetParam();
+    UsePromoHint(true, 2);
+    rewarded->ready = true;
+    rewarded->result = c.video;
+    Open();
+    PremiumHintButton* premium = screen->ButtonPremiumHint();
+    Seconds(2.5f);
+    ASSERT_TRUE(premium->IsClickable());
+    rewarded->ready = c.videoReady;
+    journal.clear();
+    touches.Tap(ScreenCenter(premium->GetNode()));
+    app->StepFrames(2);
+    EXPECT_EQ(PlayerData::HintsCount(), c.hintsAfter);
+    EXPECT_EQ(IsNoAdsPopupOpen(), c.noAdsPopup);
+    EXPECT_EQ(journal, c.reports);
+    EXPECT_FALSE(view->HintShowed()) << "the hints are to spend, none is shown";
+    if (c.videoReady) {
+        EXPECT_FALSE(premium->IsClickable()) << "the button hid and its cycle began again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelScreen, LevelScreenPromoTest,
+    ::testing::Values(PromoCase{"Watched", true, AdDisplayResult::Success, 5, false,
+                                {"ads_rewarded_showed level=2 levelId=meadow", "promohintused levelId=meadow"}},
+                      PromoCase{"Cancelled", true, AdDisplayResult::Canceled, 3, false,
+                                {"ads_rewarded_showed level=2 levelId=meadow"}},
+                      PromoCase{"NoVideo", false, AdDisplayResult::NotLoaded, 3, true, {}}),
+    [](const ::testing::TestParamInfo<PromoCase>& info) { return std::string(info.param.name); });
+
+// --- Restart, completion, leaving -----------------------------------------------------------
+
+TEST_F(LevelScreenTest, ARestartRebuildsTheStripAndTheFieldAndStartsTheScreenOver) {
+    UsePromoHint(true, 2);
+    rewarded->ready = true;
+    Open({"cat", "book"});
+    view->RectScaler()->SetScale(1.6f);
+    Seconds(2.5f);
+    PremiumHintButton* premium = screen->ButtonPremiumHint();
+    ASSERT_TRUE(premium->IsClickable());
+    const int bannerShows = banner->shows;
+    journal.clear();
+
+    level->Restart();
+    EXPECT_EQ(Counter(), "0/12");
+    EXPECT_EQ(list->Ids(), ItemIds());
+    for (const HiddenLevelItem* item : view->Items()) {
+        EXPECT_FALSE(item->IsFounded()) << item->Index();
+        EXPECT_TRUE(item->IsClickable()) << item->Index();
+    }
+    EXPECT_EQ(banner->shows, bannerShows + 1);
+    EXPECT_EQ(journal, Journal{"bannner_shown level=2 levelId=meadow"});
+    Seconds(0.3f);
+    EXPECT_NEAR(view->RectScaler()->Scale(), 1.0f, 1e-3f) << "zoomed back to the default";
+    EXPECT_FALSE(premium->IsClickable()) << "the promotional cycle started over";
+}
+
+TEST_F(LevelScreenTest, TheLastFindLeavesTheCompleteLevelOpenWithTheRemindersStopped) {
+    UsePromoHint(true, 2);
+    rewarded->ready = true;
+    Open(IdsWithout({"shoe"}));
+    Seconds(2.5f);
+    PremiumHintButton* premium = screen->ButtonPremiumHint();
+    ASSERT_TRUE(premium->IsClickable());
+    int completed = 0;
+    const SubscriptionId subscription = Gameplay::CompletedLevel().Subscribe([&] { ++completed; });
+    touches.Tap(ScreenCenter(view->FindItem("shoe")->GetNode()));
+    Gameplay::CompletedLevel().Unsubscribe(subscription);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(Counter(), "12/12");
+    EXPECT_FALSE(premium->IsClickable());
+    EXPECT_FALSE(screen->IsHintReminderPending());
+    Seconds(HintReminderSeconds + 1.0f);
+    EXPECT_FALSE(hint->IsAnimated());
+    EXPECT_FALSE(premium->IsClickable()) << "stopped for good";
+    EXPECT_EQ(UIManager::OpenedScene(), screen) << "the level stays open";
+
+    // The hint button has nothing left to point at: nothing is spent.
+    TapHintButton();
+    EXPECT_EQ(PlayerData::HintsCount(), 3);
+    EXPECT_FALSE(view->HintShowed());
+}
+
+struct LeaveCase {
+    const char* name;
+    bool complete;
+    bool reported;
+};
+
+class LevelScreenLeaveTest : public LevelScreenTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LevelScreenLeaveTest, TheBackButtonGoesHomeAndReportsAnUnfinishedLevel) {
+    const LeaveCase& c = GetParam();
+    Open(c.complete ? ItemIds() : std::vector<std::string>{"lamp"});
+    journal.clear();
+    touches.Tap(ScreenCenter(screen->BackButton()->GetNode()));
+    EXPECT_EQ(Reported("userlevelcloseduncomplete level=2 levelId=meadow"), c.reported);
+    ASSERT_TRUE(Pump([] { return !UIManager::IsTransition(); }));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), MainScreen::SceneName);
+    EXPECT_GE(banner->hides, 1);
+    EXPECT_FALSE(level->Resources().IsLoaded()) << "the content was released";
+    EXPECT_EQ(DebugConsole::Commands().Find(LevelScreenView::LevelEndCommand), nullptr);
+    EXPECT_EQ(DebugConsole::Commands().Find(LevelScreenView::MarkItemsCommand), nullptr);
+    EXPECT_FALSE(PlayerData::HintsChanged().HasSubscribers());
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScreen, LevelScreenLeaveTest,
+                         ::testing::Values(LeaveCase{"Unfinished", false, true}, LeaveCase{"Finished", true, false}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// --- Debug commands and hints bought elsewhere ------------------------------------------------
+
+TEST_F(LevelScreenTest, TheDebugCommandsFindEveryItemAndHighlightTheUnfoundOnes) {
+    Open({"lamp", "cat"});
+    EXPECT_TRUE(DebugConsole::Execute("MarkItems true").HasRun());
+    for (const HiddenLevelItem* item : view->Items()) {
+        EXPECT_EQ(item->IsMarked(), !item->IsFounded()) << item->Index();
+    }
+    EXPECT_TRUE(DebugConsole::Execute("MarkItems false").HasRun());
+    for (const HiddenLevelItem* item : view->Items()) {
+        EXPECT_FALSE(item->IsMarked()) << item->Index();
+    }
+
+    int completed = 0;
+    const SubscriptionId subscription = Gameplay::CompletedLevel().Subscribe([&] { ++completed; });
+    journal.clear();
+    EXPECT_TRUE(DebugConsole::Execute("LevelEnd").HasRun());
+    Gameplay::CompletedLevel().Unsubscribe(subscription);
+    EXPECT_TRUE(level->Progress().IsComplete());
+    EXPECT_EQ(Counter(), "12/12");
+    // Every item goes through the find, found ones too; the completion steps run for the item
+    // that completes the level and again for every item after it.
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "itemclick"), 12);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "levelachieved level=2 levelId=meadow"), 1);
+}
+
+TEST_F(LevelScreenTest, TheHintButtonFollowsTheStockWhereverItChanges) {
+    Open();
+    PlayerData::SetHintsCount(7);
+    EXPECT_EQ(hint->CountText()->GetText(), "7");
+    PlayerData::SetHintsCount(0);
+    EXPECT_EQ(hint->StateImage()->GetSprite(), hint->AdSprite());
+}
+
+}  // namespace
+}  // namespace orvia
