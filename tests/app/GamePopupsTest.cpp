@@ -221,29 +221,40 @@ TEST_P(GamePopupsTest, EveryPopupBuildsFromItsTemplateOpensOnScreenAndClosesAgai
 INSTANTIATE_TEST_SUITE_P(ScreenShapes, GamePopupsTest, ::testing::Values(Phone, Tablet),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The texts of a popup built in `builtIn` and opened in `openedIn`.
-std::map<std::string, std::string> OpenedTexts(const PopupCase& entry, SystemLanguage builtIn,
-                                               SystemLanguage openedIn) {
+// The texts of every popup, by popup, when the popups are built in `builtIn` and each opened
+// (and closed again) in `openedIn`.
+std::map<std::string, std::map<std::string, std::string>> OpenedTexts(SystemLanguage builtIn,
+                                                                       SystemLanguage openedIn) {
     Texts::SetLanguage(builtIn);
     Game game(Phone);
     Texts::SetLanguage(openedIn);
-    entry.open(game);
-    game.app.StepFrames(AnimationFrames);
-    const View* popup = entry.get(*game.manager);
-    return popup ? TextsOf(*popup) : std::map<std::string, std::string>{};
+    std::map<std::string, std::map<std::string, std::string>> byPopup;
+    for (const PopupCase& entry : EveryPopup()) {
+        entry.open(game);
+        game.app.StepFrames(AnimationFrames);
+        View* popup = entry.get(*game.manager);
+        if (!popup) {
+            continue;
+        }
+        byPopup.emplace(entry.name, TextsOf(*popup));
+        PopupManager::Close(popup);
+        game.app.StepFrames(AnimationFrames + 1);
+    }
+    return byPopup;
 }
 
 TEST(GamePopupsLanguageTest, EveryPopupShowsTheLanguageOfTheMomentItOpens) {
+    const auto switched = OpenedTexts(SystemLanguage::English, SystemLanguage::German);
+    const auto german = OpenedTexts(SystemLanguage::German, SystemLanguage::German);
+    const auto english = OpenedTexts(SystemLanguage::English, SystemLanguage::English);
+    Texts::SetLanguage(SystemLanguage::English);
     for (const PopupCase& entry : EveryPopup()) {
         SCOPED_TRACE(entry.name);
-        const auto switched = OpenedTexts(entry, SystemLanguage::English, SystemLanguage::German);
-        const auto german = OpenedTexts(entry, SystemLanguage::German, SystemLanguage::German);
-        const auto english = OpenedTexts(entry, SystemLanguage::English, SystemLanguage::English);
-        ASSERT_FALSE(german.empty());
-        EXPECT_EQ(switched, german) << "a text kept the language the popup was built in";
-        EXPECT_NE(english, german) << "nothing on the popup is translated";
+        ASSERT_TRUE(german.contains(entry.name));
+        ASSERT_FALSE(german.at(entry.name).empty());
+        EXPECT_EQ(switched.at(entry.name), german.at(entry.name)) << "a text kept the language it was built in";
+        EXPECT_NE(english.at(entry.name), german.at(entry.name)) << "nothing on the popup is translated";
     }
-    Texts::SetLanguage(SystemLanguage::English);
 }
 
 }  // namespace
