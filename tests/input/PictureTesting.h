@@ -104,7 +104,8 @@ private:
     Event<> _resetted;
 };
 
-// The pool asset with the field's elements, in a folder of its own, and the field's templates.
+// The pool asset with the field's elements (and the ui's own, for popups over the field), in a
+// folder of its own, and the field's templates.
 class FieldPool {
 public:
     FieldPool() {
@@ -113,7 +114,9 @@ public:
                 { "Element": "HiddenLevelItem", "PrePoolCount": 0 },
                 { "Element": "VanishedLevelItem", "PrePoolCount": 0 },
                 { "Element": "MaskLevelItem", "PrePoolCount": 0 },
-                { "Element": "ErrorObject", "PrePoolCount": 0 }
+                { "Element": "ErrorObject", "PrePoolCount": 0 },
+                { "Element": "Blocker", "PrePoolCount": 0 },
+                { "Element": "LoadingBlocker", "PrePoolCount": 0 }
             ]
         })");
         Paths::SetResourcesDir(_resources.Path());

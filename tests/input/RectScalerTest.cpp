@@ -4,6 +4,9 @@
 #include "engine/Tween.h"
 #include "input/PictureTesting.h"
 #include "input/TouchInputController.h"
+#include "ui/PopupManager.h"
+#include "ui/UIManager.h"
+#include "ui/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,22 @@ TEST_F(RectScalerTest, ThePinchLastsUntilTheLastFingerIsUp) {
     EXPECT_TRUE(scene.Scaler().IsPinch()) << "the lifting finger still counts in its last frame";
     scene.app.StepFrames(1);
     EXPECT_FALSE(scene.Scaler().IsPinch());
+}
+
+TEST_F(RectScalerTest, APopupOpeningDuringAPinchEndsIt) {
+    UIManager::ResetState();
+    PopupManager::Create(test::DemoPopups());
+    scene.app.StepFrames(1);
+    Spread(Middle, 100.0f, 160.0f, 4);
+    ASSERT_TRUE(scene.Scaler().IsPinch());
+    PopupManager::Open<test::NoticePopup>(false);
+    scene.app.StepFrames(1);
+    EXPECT_FALSE(scene.Scaler().IsPinch());
+    const float held = scene.Scaler().Scale();
+    scene.app.StepFrames(test::AnimationFrames);
+    EXPECT_FLOAT_EQ(scene.Scaler().Scale(), held) << "the picture waits under the popup";
+    LiftBoth();
+    UIManager::ResetState();
 }
 
 TEST_F(RectScalerTest, AScaleOutsideTheLimitsSpringsBackToThem) {
