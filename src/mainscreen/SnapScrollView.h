@@ -109,11 +109,10 @@ public:
             return;
         }
         UpdateMetrics();
+        RaiseCurrent();
         if (_containers.Count() == 1) {
-            RaiseCurrent();
             return;
         }
-        RaiseCurrent();
         const ContainerItem* middle = _containers.Item(1);
         const Vec2 center = middle->Item ? middle->Item->RectArea()->AnchoredPosition() : ContainerPosition;
         for (int i = 0; i < _containers.Count(); ++i) {
