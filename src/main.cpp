@@ -6,6 +6,7 @@
 #include "platform/DebugConsole.h"
 #include "app/DebugCommands.h"
 #include "app/GameScenes.h"
+#include "app/LevelOnStart.h"
 #include "app/StartHooks.h"
 #include "app/StartupTimer.h"
 #include "app/GameSettings.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     std::string contentDir;
     std::vector<std::string> settings;
     bool debugConsole = false;
+    std::string openLevel;
+    cli.add_option("--open-level", openLevel, "open this level (by name) as soon as the main screen is up");
     cli.add_flag("--debug-console", debugConsole, "the in-game debug console (always on in development builds; ` or F1 shows it)");
     cli.add_option("--setting", settings, "override a build setting of resources/settings.json, key=value");
     auto* urlOption = cli.add_option("--content-url", contentUrl, "base address of the content server");
@@ -133,6 +136,9 @@ int main(int argc, char** argv) {
     orvia::DebugCommands::Register();
     orvia::StartupTimer::Watch();
     orvia::GameScenes::Register();
+    if (!openLevel.empty()) {
+        orvia::LevelOnStart::Request(openLevel);
+    }
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::GameScenes::FirstScene);
     orvia::StartHooks::RunAfterFirstSceneLoaded();

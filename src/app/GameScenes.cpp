@@ -6,6 +6,7 @@
 #include "app/StartScreens.h"
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
+#include "level/LevelScreenView.h"
 #include "mainscreen/MainScreen.h"
 #include "ui/PopupManager.h"
 
@@ -29,6 +30,9 @@ void GameScenes::Register() {
     SceneManager::Register(FirstScene, &GameScenes::BuildSplash);
     SceneManager::Register(LoadingScene::SceneName, &GameScenes::BuildLoading);
     SceneManager::Register(MainScreen::SceneName, &MainScreen::Build);
+    LevelScreenView::Register();
+    // The screens' pooled elements, before the splash fills the pool.
+    LevelScreenView::RegisterPoolTemplates();
 }
 
 }  // namespace orvia
