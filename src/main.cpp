@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "platform/DebugConsole.h"
+#include "app/AutomationScript.h"
 #include "app/DebugCommands.h"
 #include "app/GameScenes.h"
 #include "app/LevelOnStart.h"
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
 #else
     (void)urlOption;
 #endif
+    std::string scriptPath;
+    bool fast = false;
+    auto* scriptOption = cli.add_option("--script", scriptPath,
+                                        "play an automation script (one command a line) with a fixed 1/60 s frame step; "
+                                        "exit code 0 when it ran to its end, 1 when a command failed, 2 when the file is malformed");
+    cli.add_flag("--fast", fast, "with --script: run the frames as fast as they go instead of never ahead of real time")
+        ->needs(scriptOption);
     CLI11_PARSE(cli, argc, argv);
 
     orvia::ApplicationOptions options;
@@ -100,6 +108,17 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.frameLimit = frames;
     options.exitScreenshot = screenshot;
+    std::unique_ptr<orvia::AutomationScript> script;
+    if (!scriptPath.empty()) {
+        auto parsed = orvia::AutomationScript::ParseFile(scriptPath);
+        if (!parsed.IsOk()) {
+            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+            return 2;
+        }
+        script = std::make_unique<orvia::AutomationScript>(scriptPath, std::move(parsed.commands));
+        options.fixedDelta = orvia::AutomationScript::FrameDelta;
+        options.paceToRealTime = !fast;
+    }
 
     for (const auto& setting : settings) {
         if (!orvia::GameSettings::ApplyOverride(setting)) {
@@ -142,7 +161,16 @@ int main(int argc, char** argv) {
     orvia::SampleScene::Register();
     orvia::SceneManager::LoadScene(orvia::GameScenes::FirstScene);
     orvia::StartHooks::RunAfterFirstSceneLoaded();
-    const int code = app.Run();
+    if (script) {
+        script->Start();
+    }
+    int code = app.Run();
+    if (script) {
+        code = script->Finish();
+        if (code != 0) {
+            std::fprintf(stderr, "%s\n", script->Failure().c_str());
+        }
+    }
     orvia::DebugConsole::SetEnabled(false);
     orvia::StartupTimer::Stop();
     orvia::StartHooks::Shutdown();

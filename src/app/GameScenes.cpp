@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
 #include "level/LevelScreenView.h"
+#include "mainscreen/CategoryRoulette.h"
 #include "mainscreen/MainScreen.h"
 #include "ui/PopupManager.h"
 
@@ -31,8 +32,12 @@ void GameScenes::Register() {
     SceneManager::Register(LoadingScene::SceneName, &GameScenes::BuildLoading);
     SceneManager::Register(MainScreen::SceneName, &MainScreen::Build);
     LevelScreenView::Register();
-    // The screens' pooled elements, before the splash fills the pool.
+    RegisterPoolTemplates();
+}
+
+void GameScenes::RegisterPoolTemplates() {
     LevelScreenView::RegisterPoolTemplates();
+    CategoryRoulette::RegisterTemplates();
 }
 
 }  // namespace orvia

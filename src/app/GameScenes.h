@@ -13,6 +13,8 @@ public:
     static constexpr const char* FirstScene = "Splash";
 
     static void Register();
+    // The templates of the screens' pooled elements (which resources/UI/Pool.json names).
+    static void RegisterPoolTemplates();
 
     static void BuildSplash(Node& root);
     static void BuildLoading(Node& root);

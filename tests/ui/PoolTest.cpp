@@ -1,5 +1,7 @@
 #include "ui/Pool.h"
 
+#include "app/GameScenes.h"
+
 #include "engine/Node.h"
 #include "engine/Paths.h"
 #include "engine/SceneManager.h"
@@ -220,13 +222,15 @@ TEST_F(PoolTest, AMissingAssetGivesAnEmptyPool) {
     EXPECT_TRUE(log.Contains("[Pool] Missing reference on object TestItem"));
 }
 
-TEST(PoolAssetTest, TheShippedAssetPrePoolsTheShieldsAndTheLoadingIndicator) {
+TEST(PoolAssetTest, TheShippedAssetNamesOnlyTemplatesTheGameRegisters) {
     test::TestApplication app;
     Pool::Reset();
+    GameScenes::RegisterPoolTemplates();
     LogCapture log;
     Pool::Init();
     EXPECT_EQ(Pool::IdleCount<Blocker>(), 2u);
-    EXPECT_EQ(Pool::IdleCount<LoadingBlocker>(), 1u);
+    // One for a scene switch and one for the loading scene's own indicator.
+    EXPECT_EQ(Pool::IdleCount<LoadingBlocker>(), 2u);
     EXPECT_TRUE(log.Messages(spdlog::level::err).empty());
     EXPECT_TRUE(log.Messages(spdlog::level::warn).empty());
     Pool::Reset();
