@@ -13,18 +13,19 @@
 #include "engine/RectMask.h"
 #include "engine/ShapeTextures.h"
 #include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "level/ProgressIndicator.h"
+#include "mainscreen/LevelInfoPopup.h"
 #include "mainscreen/LoadingLevelPreview.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/TasksUtils.h"
 #include "ui/LevelLoadTransition.h"
+#include "ui/PopupManager.h"
 #include "ui/Theme.h"
 #include "ui/UIButton.h"
 #include "ui/UIManager.h"
 
-#include <string>
 #include <utility>
 
 namespace orvia {
@@ -37,12 +38,8 @@ constexpr int CardShadowBlur = 18;
 constexpr float CardShadowDrop = 6.0f;
 constexpr float PictureInset = 10.0f;
 constexpr float SpinnerSize = 84.0f;
-constexpr Vec2 BadgeSize{196.0f, 56.0f};
+constexpr Vec2 BadgeSize{150.0f, 84.0f};
 constexpr float BadgeMargin = 14.0f;
-constexpr Vec2 BadgeBarSize{72.0f, 10.0f};
-constexpr float BadgeTextSize = 32.0f;
-// U+2705, the white check mark on green: a completed level.
-constexpr const char* DoneGlyph = "\xE2\x9C\x85";
 
 LevelButton::LevelAction& LevelInfoOpener() {
     static LevelButton::LevelAction opener;
@@ -52,6 +49,12 @@ LevelButton::LevelAction& LevelInfoOpener() {
 LevelButton::LevelAction& LevelOpener() {
     static LevelButton::LevelAction opener;
     return opener;
+}
+
+void OpenLevelInfo(const std::shared_ptr<Level>& level) {
+    if (!PopupManager::Open<LevelInfoPopup>(level, false)) {
+        Log::Warning("[LevelButton] No popup shows the information of level {0}", level->Name());
+    }
 }
 
 void OpenLevelScene(const std::shared_ptr<Level>& level) {
@@ -110,39 +113,7 @@ void LevelButton::Build(Node& node) {
     badge->SetPivot({0.0f, 0.0f});
     badge->SetSizeDelta(BadgeSize);
     badge->SetAnchoredPosition(Vec2(PictureInset + BadgeMargin));
-    AddRounded(*badge, static_cast<int>(BadgeSize.y * 0.5f), Theme::Surface.WithAlpha(0.92f))->SetRaycastTarget(false);
-    Node* countNode = badge->CreateChild("Count");
-    countNode->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-    countNode->SetPivot({0.0f, 0.5f});
-    countNode->SetSizeDelta({BadgeSize.x - BadgeBarSize.x - 28.0f, 0.0f});
-    countNode->SetAnchoredPosition({14.0f, 0.0f});
-    auto* count = countNode->AddComponent<Text>();
-    count->SetFontSize(BadgeTextSize);
-    count->SetFontFace(FontFace::Bold);
-    count->SetColor(Theme::Ink);
-    count->SetAlignment(TextAnchor::MiddleCenter);
-    count->SetRaycastTarget(false);
-    Node* doneNode = countNode->CreateChild("Done");
-    doneNode->StretchToParent();
-    auto* done = doneNode->AddComponent<Text>(DoneGlyph);
-    done->SetFontSize(BadgeTextSize * 1.1f);
-    done->SetAlignment(TextAnchor::MiddleCenter);
-    done->SetRaycastTarget(false);
-    Node* bar = badge->CreateChild("Bar");
-    bar->SetAnchors({1.0f, 0.5f}, {1.0f, 0.5f});
-    bar->SetPivot({1.0f, 0.5f});
-    bar->SetSizeDelta(BadgeBarSize);
-    bar->SetAnchoredPosition({-16.0f, 0.0f});
-    AddRounded(*bar, static_cast<int>(BadgeBarSize.y * 0.5f), Theme::Track)->SetRaycastTarget(false);
-    Node* fillNode = bar->CreateChild("Fill");
-    fillNode->StretchToParent();
-    auto* fill = fillNode->AddComponent<Image>();
-    fill->SetColor(Theme::Accent);
-    fill->SetType(Image::Type::Filled);
-    fill->SetFillMethod(Image::FillMethod::Horizontal);
-    fill->SetFillOrigin(Image::FillOrigin::Left);
-    fill->SetRaycastTarget(false);
-    badge->SetActive(false);
+    ProgressIndicator* indicator = ProgressIndicator::Build(*badge);
 
     auto* button = node.AddComponent<UIButton>();
     button->SetTargetGraphic(cardImage);
@@ -150,7 +121,7 @@ void LevelButton::Build(Node& node) {
     auto* element = node.AddComponent<LevelButton>();
     element->SetPreviewImage(pictureImage, fitter);
     element->SetLoadingPreview(spinner);
-    element->SetIndicator(badge, fill, count, done);
+    element->SetIndicator(indicator);
 }
 
 void LevelButton::SetLevelInfoOpener(LevelAction opener) { LevelInfoOpener() = std::move(opener); }
@@ -165,9 +136,9 @@ void LevelButton::SetPreviewImage(Image* image, AspectRatioFitter* fitter) {
 
 void LevelButton::SetLoadingPreview(LoadingLevelPreview* loadingPreview) { _loadingPreview = loadingPreview; }
 
-void LevelButton::SetIndicator(Node* container, Image* fill, Text* count, Graphic* doneIcon) {
-    _indicator = Indicator{container, fill, count, doneIcon};
-    ShowProgress();
+void LevelButton::SetIndicator(ProgressIndicator* indicator) {
+    _indicator = indicator;
+    UnbindProgress();
 }
 
 void LevelButton::Awake() {
@@ -294,46 +265,21 @@ void LevelButton::OnDestroy() {
 }
 
 void LevelButton::BindProgress(const std::shared_ptr<Level>& level) {
-    UnbindProgress();
     _progressLevel = level;
-    _progressChanged = level->Progress().Changed().Subscribe([this] { ShowProgress(); });
-    ShowProgress();
+    if (ProgressIndicator* indicator = _indicator.Get()) {
+        indicator->SetData(&level->Progress());
+    }
 }
 
 void LevelButton::UnbindProgress() {
-    if (_progressLevel) {
-        _progressLevel->Progress().Changed().Unsubscribe(_progressChanged);
+    if (ProgressIndicator* indicator = _indicator.Get()) {
+        indicator->SetData(nullptr);
+        // The badge keeps what it showed when it lets go; a rebound button must not show it.
+        if (Node* container = indicator->Container()) {
+            container->SetActive(false);
+        }
     }
-    _progressChanged = 0;
     _progressLevel.reset();
-    ShowProgress();
-}
-
-// FIXME: the level screen's ProgressIndicator is meant to draw this badge for every list; until
-// it exists the button keeps its own, with the same rules.
-void LevelButton::ShowProgress() {
-    Node* container = _indicator.container.Get();
-    const ILevelProgress* progress = _progressLevel ? &_progressLevel->Progress() : nullptr;
-    const bool isStarted = progress && progress->IsInited();
-    if (container) {
-        container->SetActive(isStarted);
-    }
-    if (!isStarted) {
-        return;
-    }
-    const std::int32_t found = progress->FoundedCount();
-    const std::int32_t total = progress->TotalCount();
-    const bool isComplete = progress->IsComplete();
-    if (Image* fill = _indicator.fill.Get()) {
-        fill->SetFillAmount(total > 0 ? static_cast<float>(found) / static_cast<float>(total) : 0.0f);
-    }
-    if (Graphic* done = _indicator.doneIcon.Get()) {
-        done->SetEnabled(isComplete);
-    }
-    if (Text* count = _indicator.count.Get()) {
-        count->SetEnabled(!isComplete);
-        count->SetText(std::to_string(found) + "/" + std::to_string(total));
-    }
 }
 
 void LevelButton::OnClick() {
@@ -349,7 +295,7 @@ void LevelButton::OnClick() {
         if (const LevelAction& opener = LevelInfoOpener()) {
             opener(level);
         } else {
-            Log::Warning("[LevelButton] Nothing opens the information of level {0}", level->Name());
+            OpenLevelInfo(level);
         }
         return;
     }

@@ -17,14 +17,13 @@
 namespace orvia {
 
 class AspectRatioFitter;
-class Graphic;
 class Image;
 class Level;
 class LoadingLevelPreview;
 class Node;
+class ProgressIndicator;
 class Sprite;
 class SpriteSource;
-class Text;
 class UIButton;
 
 // One level of a level list (the main screen's grid, the started-levels grid, the level end
@@ -36,8 +35,8 @@ class UIButton;
 //
 // A tap raises Click with the level, then opens it: the level information popup for a level
 // that was started before, otherwise (after an interstitial, when one is ready and allowed) the
-// level scene through its loading transition. What those two do can be replaced, for the screens
-// and tests that need it.
+// level scene through its loading transition. What those two do can be replaced, for tests and
+// tools that need it.
 //
 // A pooled element: the template "LevelButton" (Build) makes its parts, and the pool resets it
 // when it goes back (OnRelease). Owned by its node; main thread only.
@@ -56,8 +55,8 @@ public:
     // The look: the card, the preview, the spinner and the badge, and this component.
     static void Build(Node& node);
 
-    // Opens the level information popup for a level that was started before; nothing (and a
-    // warning) until one is set.
+    // Opens the level information popup for a level that was started before; by default
+    // LevelInfoPopup through the popup manager, over what is open. Null puts the default back.
     static void SetLevelInfoOpener(LevelAction opener);
     // Opens a level that was not started; by default the scene "Level" through a
     // LevelLoadTransition. Null puts the default back.
@@ -83,13 +82,9 @@ public:
     AspectRatioFitter* Fitter() const { return _fitter.Get(); }
     LoadingLevelPreview* LoadingPreview() const { return _loadingPreview.Get(); }
     void SetLoadingPreview(LoadingLevelPreview* loadingPreview);
-    // The badge: `container` shows only for a started level; `fill` is its bar, `count` the found
-    // and total items of a level in progress, `doneIcon` the mark of a completed level.
-    void SetIndicator(Node* container, Image* fill, Text* count, Graphic* doneIcon);
-    Node* IndicatorContainer() const { return _indicator.container.Get(); }
-    Image* IndicatorFill() const { return _indicator.fill.Get(); }
-    Text* IndicatorCount() const { return _indicator.count.Get(); }
-    Graphic* IndicatorDoneIcon() const { return _indicator.doneIcon.Get(); }
+    // The progress badge; it follows the bound level's progress once that is loaded.
+    ProgressIndicator* Indicator() const { return _indicator.Get(); }
+    void SetIndicator(ProgressIndicator* indicator);
 
     // A load for the bound level is running (no picture yet).
     bool IsLoading() const { return _isLoading; }
@@ -101,36 +96,27 @@ protected:
     void OnSetData(const std::shared_ptr<Level>& level) override;
 
 private:
-    struct Indicator {
-        Handle<Node> container;
-        Handle<Image> fill;
-        Handle<Text> count;
-        Handle<Graphic> doneIcon;
-    };
-
     Task<> Load(std::shared_ptr<Level> level, std::stop_token token);
     // Ends whatever the button does for its level; the level itself stays bound.
     void StopLoad();
     void ReleasePreview();
     void BindProgress(const std::shared_ptr<Level>& level);
     void UnbindProgress();
-    void ShowProgress();
     void ShowPicture(const std::shared_ptr<Sprite>& sprite);
     void ClearPicture();
 
     Handle<UIButton> _button;
     Handle<Image> _previewImage;
     Handle<AspectRatioFitter> _fitter;
-    Indicator _indicator;
+    Handle<ProgressIndicator> _indicator;
     Handle<LoadingLevelPreview> _loadingPreview;
     // Nothing here assigns it; a picture put into it by a screen is disposed with the button's.
     std::unique_ptr<SpriteSource> _spriteSource;
     CancellationSource _cancellationToken;
     // The level whose preview this button holds one use of (at most one at a time).
     std::shared_ptr<Level> _previewHolder;
-    // The level whose progress the badge follows.
+    // The level whose progress the badge follows (the badge holds it by reference).
     std::shared_ptr<Level> _progressLevel;
-    SubscriptionId _progressChanged = 0;
     bool _isLoading = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
+#include "level/ProgressIndicator.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "mainscreen/LoadingLevelPreview.h"
 #include "serve/ContentServer.h"
@@ -115,7 +116,7 @@ TEST_F(LevelButtonTest, ShowsTheSpinnerUntilThePreviewComesAndLetsGoOfThePreview
     EXPECT_FALSE(button->LoadingPreview()->ImageLoading()->Enabled());
     EXPECT_FALSE(button->LoadingPreview()->Background()->Enabled());
     EXPECT_EQ(level->Preview().Holders(), 1);
-    EXPECT_FALSE(button->IndicatorContainer()->ActiveSelf()) << "a new level has no badge";
+    EXPECT_FALSE(button->Indicator()->Container()->ActiveSelf()) << "a new level has no badge";
 
     button->Reset();
     EXPECT_EQ(button->Data(), nullptr);
@@ -217,13 +218,13 @@ TEST_F(LevelButtonTest, TheBadgeShowsTheProgressOfTheBoundLevelOnly) {
         button->Reset();
         button->SetData(level);
         ASSERT_TRUE(Loaded());
-        EXPECT_EQ(button->IndicatorContainer()->ActiveSelf(), c.badge);
+        EXPECT_EQ(button->Indicator()->Container()->ActiveSelf(), c.badge);
         if (c.badge) {
-            EXPECT_NEAR(button->IndicatorFill()->FillAmount(), c.fill, 1e-5f);
-            EXPECT_EQ(button->IndicatorDoneIcon()->Enabled(), c.done);
-            EXPECT_EQ(button->IndicatorCount()->Enabled(), !c.done) << "the count or the mark, not both";
+            EXPECT_NEAR(button->Indicator()->Progress()->FillAmount(), c.fill, 1e-5f);
+            EXPECT_EQ(button->Indicator()->Icon()->Enabled(), c.done);
+            EXPECT_EQ(button->Indicator()->CountText()->Enabled(), !c.done) << "the count or the mark, not both";
             if (!c.done) {
-                EXPECT_EQ(button->IndicatorCount()->GetText(), c.count);
+                EXPECT_EQ(button->Indicator()->CountText()->GetText(), c.count);
             }
         }
     }
@@ -235,17 +236,18 @@ TEST_F(LevelButtonTest, TheBadgeShowsTheProgressOfTheBoundLevelOnly) {
     button->SetData(playing);
     ASSERT_TRUE(Loaded());
     playing->Progress().SetItem("b", true);
-    EXPECT_EQ(button->IndicatorCount()->GetText(), "2/3");
-    EXPECT_NEAR(button->IndicatorFill()->FillAmount(), 2.0f / 3.0f, 1e-5f);
+    EXPECT_EQ(button->Indicator()->CountText()->GetText(), "2/3");
+    EXPECT_NEAR(button->Indicator()->Progress()->FillAmount(), 2.0f / 3.0f, 1e-5f);
 
     // ...and not after: a change to the old level does not reach the rebound button.
     const auto fresh = LevelScene::MakeLevel("fresh");
     scene.ServePreview(*fresh, 16, 16);
     button->Reset();
     button->SetData(fresh);
+    EXPECT_FALSE(button->Indicator()->Container()->ActiveSelf()) << "the old badge goes with the rebind";
     ASSERT_TRUE(Loaded());
     playing->Progress().SetItem("c", true);
-    EXPECT_FALSE(button->IndicatorContainer()->ActiveSelf());
+    EXPECT_FALSE(button->Indicator()->Container()->ActiveSelf());
     EXPECT_EQ(playing->Progress().Changed().SubscriberCount(), 0u);
 }
 
@@ -284,7 +286,7 @@ TEST_F(LevelButtonTest, ATapRaisesClickThenOpensTheInformationOfAStartedLevelOrT
     button = Pool::Get<LevelButton>(parent);
 }
 
-TEST_F(LevelButtonTest, WithoutAnOpenerAStartedLevelIsOnlyLogged) {
+TEST_F(LevelButtonTest, ByDefaultAStartedLevelAsksThePopupManagerForItsInformation) {
     LevelButton::SetLevelInfoOpener(nullptr);
     LogCapture log;
     const auto started = Started("alone", 2);
@@ -292,7 +294,8 @@ TEST_F(LevelButtonTest, WithoutAnOpenerAStartedLevelIsOnlyLogged) {
     button->SetData(started);
     ASSERT_TRUE(Loaded());
     Tap();
-    EXPECT_TRUE(log.Contains("[LevelButton] Nothing opens the information of level alone"));
+    // This scene has no popup manager to ask.
+    EXPECT_TRUE(log.Contains("[LevelButton] No popup shows the information of level alone"));
     EXPECT_TRUE(events.empty());
 }
 

@@ -1,0 +1,254 @@
+// What the main screen's level grid costs while the player flings through a category of 10 000
+// levels: the whole frame (the grid, the buttons' loads finishing, the layout and the software
+// renderer drawing a 540 x 960 screen of cards), the grid's own share (recycling and rebinding,
+// measured around its scroll handler), heap allocations per frame, and how many level buttons
+// were made after the first fill (the grid's promise is none). Previews are in the cache, as
+// they are once the player has seen a category; the content server is not reachable.
+#include "content/DataMap.h"
+#include "content/GameConfig.h"
+#include "content/Level.h"
+#include "content/RemoteLoadManager.h"
+#include "content/WebSpacesService.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Clock.h"
+#include "engine/Node.h"
+#include "engine/Paths.h"
+#include "engine/SceneManager.h"
+#include "mainscreen/LayoutSettings.h"
+#include "mainscreen/LevelButton.h"
+#include "mainscreen/LevelsScrollView.h"
+#include "save/DataStorage.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
+#include "tasks/TimerQueue.h"
+#include "ui/Pool.h"
+#include "ui/Theme.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free on purpose; GCC cannot see that they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace orvia;
+
+constexpr int LevelCount = 10'000;
+
+int g_buttonsMade = 0;
+
+// One small JPEG, the same bytes cached as every level's preview.
+std::vector<char> PreviewBytes(const std::filesystem::path& scratch) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 160, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 90, 140, 200, 255));
+    IMG_SaveJPG(surface, scratch.string().c_str(), 85);
+    SDL_FreeSurface(surface);
+    std::ifstream in(scratch, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GridFixture {
+public:
+    GridFixture() {
+        _root = std::filesystem::temp_directory_path() / "orvia-level-grid-bench";
+        std::filesystem::remove_all(_root);
+        std::filesystem::create_directories(_root / "resources" / "UI");
+        std::ofstream(_root / "resources" / "UI" / "Pool.json")
+            << R"({ "_objects": [ { "Element": "LevelButton", "PrePoolCount": 0 } ] })";
+        Paths::SetResourcesDir(_root / "resources");
+        DataStorage::SetDataDirectory(_root / "data");
+        // Nothing listens there: a preview that is not cached fails at once.
+        WebSpacesService::SetHostEndpoint("http://127.0.0.1:9/");
+
+        ApplicationOptions options;
+        options.headless = true;
+        options.clock = &_clock;
+        options.fixedDelta = std::chrono::nanoseconds(16'666'667);
+        _app = std::make_unique<Application>(options);
+        MainThreadHelper::Init((_root / "data").string());
+
+        Pool::Reset();
+        Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, [](Node& node) {
+            ++g_buttonsMade;
+            LevelButton::Build(node);
+        });
+        Pool::Init();
+        LevelButton::SetLevelOpener([](const std::shared_ptr<Level>&) {});
+
+        const std::vector<char> jpeg = PreviewBytes(_root / "preview.jpg");
+        _levels.reserve(LevelCount);
+        for (int i = 0; i < LevelCount; ++i) {
+            const std::string name = "level" + std::to_string(i);
+            auto level = std::make_shared<Level>(LevelConfig{{"all"}, "previews/" + name + ".jpg", "levels/" + name, 1},
+                                                 *GameConfig::ParseDate("2026-01-01"));
+            const std::filesystem::path cached = level->PreviewLocalPath();
+            std::filesystem::create_directories(cached.parent_path());
+            std::ofstream(cached, std::ios::binary).write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
+            _levels.push_back(std::move(level));
+        }
+
+        Node* scene = SceneManager::SceneRoot();
+        scene->CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
+        Node* canvas = scene->CreateChild("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto* scaler = canvas->AddComponent<CanvasScaler>();
+        scaler->SetReferenceResolution(Theme::ReferenceResolution);
+        scaler->SetMatchWidthOrHeight(Theme::CanvasMatch);
+        Node* node = canvas->CreateChild("Levels");
+        node->SetSizeDelta({1080.0f, 1500.0f});
+        node->SetAnchoredPosition({0.0f, -160.0f});
+        _list = LevelsScrollView::Build(*node);
+        LayoutSettings settings;
+        settings.Padding.Left = settings.Padding.Right = 36.0f;
+        settings.Padding.Space = {30.0f, 30.0f};
+        settings.Columns = 2;
+        settings.CellSize = {489.0f, 380.0f};
+        _list->SetLayoutSettings(settings);
+        _app->Step();
+
+        // The grid's share of a frame: from just before its scroll handler to just after it.
+        _list->ValueChanged.Subscribe([this](Vec2) {
+            _handlerAllocations = g_allocations.load(std::memory_order_relaxed);
+            _handlerStart = _timer.SteadyNow();
+        });
+        _list->Initialize(_levels, 0);
+        _list->ValueChanged.Subscribe([this](Vec2) {
+            _gridTime += _timer.SteadyNow() - _handlerStart;
+            _gridAllocations += g_allocations.load(std::memory_order_relaxed) - _handlerAllocations;
+        });
+        _madeAtFill = g_buttonsMade;
+        // The first screenful's previews come in.
+        for (int i = 0; i < 120; ++i) {
+            _app->Step();
+        }
+    }
+
+    ~GridFixture() {
+        _list->Clear();
+        LevelButton::SetLevelOpener(nullptr);
+        Pool::Reset();
+        SceneManager::Reset();
+        _app.reset();
+        TimerQueue::Shutdown();
+        ThreadPool::Shutdown();
+        RemoteLoadManager::SetRemoteService(nullptr);
+        WebSpacesService::SetHostEndpoint("");
+        Paths::SetResourcesDir({});
+        _levels.clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(_root, ignored);
+    }
+
+    Application& App() { return *_app; }
+    LevelsScrollView& List() { return *_list; }
+    int MadeAtFill() const { return _madeAtFill; }
+    void ResetGridShare() {
+        _gridTime = {};
+        _gridAllocations = 0;
+    }
+    double GridMicroseconds() const { return std::chrono::duration<double, std::micro>(_gridTime).count(); }
+    long long GridAllocations() const { return _gridAllocations; }
+
+private:
+    std::filesystem::path _root;
+    FakeClock _clock;
+    RealClock _timer;
+    std::unique_ptr<Application> _app;
+    std::vector<std::shared_ptr<Level>> _levels;
+    LevelsScrollView* _list = nullptr;
+    int _madeAtFill = 0;
+    IClock::SteadyTime _handlerStart{};
+    long long _handlerAllocations = 0;
+    IClock::SteadyTime::duration _gridTime{};
+    long long _gridAllocations = 0;
+};
+
+// Frames of a fling held at `speed` canvas units per second (the reference screen is 1920 tall),
+// turning round at either end of the list.
+void Fling(benchmark::State& state) {
+    const float speed = static_cast<float>(state.range(0));
+    GridFixture fixture;
+    LevelsScrollView& list = fixture.List();
+    const LevelsScrollView::Grid* grid = list.GetGrid();
+    float direction = 1.0f;
+    long long frames = 0;
+    long long allocations = 0;
+    long long quietFrames = 0;
+    long long quietAllocations = 0;
+    long long rebinds = 0;
+    fixture.ResetGridShare();
+    for (auto _ : state) {
+        if (grid->CurrentItemCount() >= LevelCount) {
+            direction = -1.0f;
+        } else if (grid->FirstItemIndex() <= 0) {
+            direction = 1.0f;
+        }
+        list.SetVelocity({0.0f, speed * direction});
+        const int firstBefore = grid->FirstItemIndex();
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        fixture.App().Step();
+        const long long made = g_allocations.load(std::memory_order_relaxed) - before;
+        const int moved = std::abs(grid->FirstItemIndex() - firstBefore);
+        allocations += made;
+        rebinds += moved;
+        ++frames;
+        if (moved == 0) {
+            ++quietFrames;
+            quietAllocations += made;
+        }
+    }
+    const auto perFrame = [&](double value) { return benchmark::Counter(frames ? value / frames : 0.0); };
+    state.counters["pool_size"] = benchmark::Counter(grid->PoolSize());
+    state.counters["buttons_made_after_fill"] = benchmark::Counter(g_buttonsMade - fixture.MadeAtFill());
+    state.counters["rebinds_per_frame"] = perFrame(static_cast<double>(rebinds));
+    state.counters["allocations_per_frame"] = perFrame(static_cast<double>(allocations));
+    state.counters["allocations_per_rebind"] =
+        benchmark::Counter(rebinds ? static_cast<double>(fixture.GridAllocations()) / rebinds : 0.0);
+    state.counters["allocations_per_frame_without_rebind"] =
+        benchmark::Counter(quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0);
+    state.counters["grid_us_per_frame"] = perFrame(fixture.GridMicroseconds());
+}
+
+// A hard fling (about 30 rows a second) and the fastest glide a flick gives (about 150 rows).
+BENCHMARK(Fling)->Arg(12'000)->Arg(60'000)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+}  // namespace
+
+BENCHMARK_MAIN();
