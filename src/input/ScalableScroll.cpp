@@ -72,7 +72,11 @@ void ScalableScroll::OnScroll(PointerEventData& eventData) {
         return;
     }
     // Over the picture the wheel zooms about the cursor; a sideways wheel (or a trackpad's
-    // sideways swipe) still pans.
+    // sideways swipe) still pans. Not while the picture is being dragged: the drag puts the
+    // picture back under the cursor at its next step, which would undo the zoom's pivot.
+    if (IsDragging()) {
+        return;
+    }
     const Vec2 notches = eventData.ScrollDelta();
     if (notches.y != 0.0f) {
         scaler->ZoomByWheel(notches.y, eventData.Position());

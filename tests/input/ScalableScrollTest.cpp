@@ -76,6 +76,17 @@ TEST_F(ScalableScrollTest, TheWheelZoomsThePictureAndASidewaysWheelPansIt) {
     EXPECT_NEAR(scene.Scaler().Scale(), RectScaler::WheelZoomFactor, 1e-4f);
 }
 
+TEST_F(ScalableScrollTest, TheWheelWaitsWhileThePictureIsDragged) {
+    scene.touches.SetDevice(TouchSimulator::Device::Mouse);
+    scene.touches.DragAndHold(Middle, Middle + Vec2(60.0f, 0.0f), 4);
+    ASSERT_TRUE(scene.Scroll().IsDragging());
+    scene.touches.Wheel({0.0f, 2.0f}, Middle + Vec2(60.0f, 0.0f));
+    scene.app.StepFrames(10);
+    EXPECT_EQ(scene.Scaler().Scale(), 1.0f);
+    scene.touches.Up(0, Middle + Vec2(60.0f, 0.0f));
+    scene.app.StepFrames(1);
+}
+
 TEST_F(ScalableScrollTest, APressOnTheGlidingPictureCatchesItAndSaysSo) {
     scene.touches.Drag(Middle, Middle + Vec2(150.0f, 0.0f), 3);
     ASSERT_TRUE(scene.Scroll().IsMoving()) << "a flick leaves the picture gliding";
