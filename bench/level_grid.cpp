@@ -246,8 +246,9 @@ void Fling(benchmark::State& state) {
     state.counters["grid_us_per_frame"] = perFrame(fixture.GridMicroseconds());
 }
 
-// A hard fling (about 30 rows a second) and the fastest glide a flick gives (about 150 rows).
-BENCHMARK(Fling)->Arg(12'000)->Arg(60'000)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// At rest (what drawing the screen costs, and an idle grid allocates nothing), a hard fling
+// (about 30 rows a second) and the fastest glide a flick gives (about 150 rows).
+BENCHMARK(Fling)->Arg(0)->Arg(12'000)->Arg(60'000)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 }  // namespace
 

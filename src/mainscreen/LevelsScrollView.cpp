@@ -61,9 +61,55 @@ void LevelsScrollView::FitColumns(orvia::LayoutSettings& settings, float viewpor
 std::unique_ptr<orvia::RecyclingSystem> LevelsScrollView::GetRecyclingSystem(
     const std::vector<std::shared_ptr<Level>>& levels, int defaultElementIndex) {
     Node* viewport = Viewport();
-    FitColumns(LayoutSettings(), viewport ? viewport->Size().x : 0.0f);
+    _fittedWidth = viewport ? viewport->Size().x : 0.0f;
+    _isRefitPending = false;
+    FitColumns(LayoutSettings(), _fittedWidth);
     _dataSource = levels;
     return std::make_unique<Grid>(LayoutSettings(), viewport, Content(), levels, defaultElementIndex);
+}
+
+void LevelsScrollView::OnRectTransformDimensionsChange() {
+    const Node* viewport = Viewport();
+    if (viewport && RecyclingSystem() && std::abs(viewport->Size().x - _fittedWidth) > 0.5f) {
+        // Not now: this comes from the layout pass, which must not see the cells change under it.
+        _isRefitPending = true;
+    }
+}
+
+void LevelsScrollView::LateUpdate() {
+    if (_isRefitPending) {
+        _isRefitPending = false;
+        const int firstShown = FirstVisibleItem();
+        if (Node* content = Content(); content && firstShown >= 0) {
+            // The grid keeps its content's width; the content takes the viewport's again first.
+            content->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+            content->SetSizeDelta({0.0f, content->SizeDelta().y});
+            Initialize(std::vector<std::shared_ptr<Level>>(_dataSource), firstShown);
+        }
+    }
+    RecyclableScrollView::LateUpdate();
+}
+
+int LevelsScrollView::FirstVisibleItem() const {
+    const Grid* grid = GetGrid();
+    const Node* viewport = Viewport();
+    if (!grid || !viewport) {
+        return -1;
+    }
+    const float top = viewport->WorldRect().Max().y;
+    int first = -1;
+    for (int i = 0; i < grid->PoolSize(); ++i) {
+        const LevelButton* cell = grid->Cell(i);
+        if (!cell || cell->GetNode()->WorldRect().y >= top) {
+            continue;
+        }
+        const auto found = std::find(_dataSource.begin(), _dataSource.end(), cell->Data());
+        if (found != _dataSource.end()) {
+            const int index = static_cast<int>(found - _dataSource.begin());
+            first = first < 0 ? index : std::min(first, index);
+        }
+    }
+    return first;
 }
 
 void LevelsScrollView::OnInited() {

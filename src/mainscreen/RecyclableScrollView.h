@@ -48,7 +48,8 @@ public:
     Vec2 PrevAnchoredPos() const { return _prevAnchoredPos; }
 
     // Shows `dataSource`, starting at the row that holds `defaultElementIndex`; whatever the
-    // list showed before is cleared first.
+    // list showed before is cleared first. The viewport must have its size by then: the pool is
+    // made to cover it.
     void Initialize(std::vector<T> dataSource, int defaultElementIndex) {
         StopMovement();
         Clear();

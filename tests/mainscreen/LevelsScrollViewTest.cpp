@@ -184,6 +184,33 @@ TEST_F(LevelsScrollViewTest, ATapWhileTheGridGlidesOnlyStopsIt) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(LevelsScrollViewTest, AViewportThatChangesWidthRefitsItsColumnsFromTheRowItShowed) {
+    const auto levels = LevelScene::MakeLevels(100);
+    list->Initialize(levels, 20);
+    scene.App().StepFrames(2);
+    ASSERT_EQ(list->FirstVisibleItem(), 20);
+    const int made = scene.levelButtonsMade;
+
+    // The window became narrower: the grid is built again, one column wide.
+    list->GetNode()->SetSizeDelta({720.0f, 1400.0f});
+    scene.App().StepFrames(2);
+    EXPECT_EQ(list->LayoutSettings().Columns, 1);
+    EXPECT_NEAR(list->LayoutSettings().CellSize.x, 720.0f - 72.0f, 1e-3f);
+    EXPECT_NEAR(list->LayoutSettings().CellSize.y, 380.0f * 648.0f / 489.0f, 1e-2f);
+    EXPECT_NEAR(list->Content()->Size().x, 720.0f, 1e-3f);
+    const LevelsScrollView::Grid* grid = list->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FirstItemIndex(), 20) << "the level at the top stays at the top";
+    std::unordered_map<const Level*, int> indexOf;
+    for (int i = 0; i < 100; ++i) {
+        indexOf[levels[static_cast<std::size_t>(i)].get()] = i;
+    }
+    GridCheck<LevelButton, std::shared_ptr<Level>>{
+        *grid, [&](const LevelButton& button) { return indexOf.at(button.Data().get()); }, 100}
+        .Check(*list->GetNode(), "refitted");
+    EXPECT_EQ(scene.levelButtonsMade, made) << "the buttons come back from the pool";
+}
+
 TEST_F(LevelsScrollViewTest, FlingsThroughTenThousandLevelsKeepTheButtonsAndBindEachToItsLevel) {
     const int count = 10000;
     const auto levels = LevelScene::MakeLevels(count);
