@@ -241,6 +241,9 @@ void Fling(benchmark::State& state) {
     state.counters["allocations_per_frame"] = perFrame(static_cast<double>(allocations));
     state.counters["allocations_per_rebind"] =
         benchmark::Counter(rebinds ? static_cast<double>(fixture.GridAllocations()) / rebinds : 0.0);
+    // Frames in which no cell was rebound (the loads started earlier may finish in them); at high
+    // speeds there are none.
+    state.counters["frames_without_rebind"] = benchmark::Counter(static_cast<double>(quietFrames));
     state.counters["allocations_per_frame_without_rebind"] =
         benchmark::Counter(quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0);
     state.counters["grid_us_per_frame"] = perFrame(fixture.GridMicroseconds());
