@@ -5,6 +5,7 @@
 #include "content/Level.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "tasks/TasksUtils.h"
 #include "ui/LevelLoadTransition.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +28,15 @@ State& Current() {
     return state;
 }
 
+// Reads the level's saved progress first, as a level button does before it shows the level: a
+// level opened without it would start over and overwrite what the player had found.
+Task<> Open(std::shared_ptr<Level> level) {
+    Task<> inited = level->Init();
+    co_await inited;
+    Log::Info("[LevelOnStart] Opening level {}", level->Name());
+    UIManager::OpenScene(LevelSceneName, std::make_shared<LevelLoadTransition>(std::move(level)));
+}
+
 void OnSceneSwitched() {
     State& state = Current();
     if (state.name.empty() || SceneManager::ActiveSceneName() != MainSceneName) {
@@ -39,8 +49,7 @@ void OnSceneSwitched() {
         Log::Error("[LevelOnStart] The catalogue has no level named \"{}\"", name);
         return;
     }
-    Log::Info("[LevelOnStart] Opening level {}", name);
-    UIManager::OpenScene(LevelSceneName, std::make_shared<LevelLoadTransition>(std::move(level)));
+    TasksUtils::AvoidUnobserved(Open(std::move(level)));
 }
 
 }  // namespace
