@@ -4,8 +4,11 @@
 #include "engine/Log.h"
 #include "save/DataStorage.h"
 #include "tasks/MainThreadHelper.h"
+#include "tasks/OperationCanceledException.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace orvia {
@@ -67,6 +70,7 @@ Task<> Level::Init() {
     const std::shared_ptr<Level> self = shared_from_this();
     Task<> loading = self->_progress.Load();
     co_await loading;
+    self->_hasReadProgress = true;
     if (self->_progress.ContentVersion() != self->_contentVersion) {
         self->DeleteCachedContent();
         self->_progress.UpdateVersion(self->_contentVersion);
@@ -112,6 +116,20 @@ Task<LoadResult> Level::LoadResources(std::function<void(float)> progressChanged
     if (content.IsLoaded()) {
         report(1.0f);
         co_return LoadResult::Success;
+    }
+    std::error_code statError;
+    if (!self->_hasReadProgress && std::filesystem::exists(DataStorage::LevelProgressPath(self->_name), statError)) {
+        // Started from somewhere that never showed the level (no button read its progress): the
+        // saved progress is read first, or the fresh one made below would replace it.
+        try {
+            Task<> inited = self->Init();
+            co_await inited;
+        } catch (const OperationCanceledException&) {
+            throw;
+        } catch (const std::exception& error) {
+            Log::Error("[Level] The progress of {} can't be read, the level starts afresh: {}", self->_name,
+                       error.what());
+        }
     }
     // The content's share of the bar is 0..0.9. Its reports arrive on the main thread already;
     // the relay makes sure of it anyway, as the bar is a view.

@@ -94,7 +94,9 @@ public:
     // cached) and, on the first successful load, creates its progress with every item not found,
     // which makes the level started. `progressChanged` (may be empty) gets 0..1 on the main
     // thread: the download fills 0..0.9, then 0.95 once the content is there, and always a final
-    // 1, also on failure. An already loaded level reports 1 alone and succeeds. Failures are only
+    // 1, also on failure. An already loaded level reports 1 alone and succeeds. A level with a saved
+    // progress that no Init has read yet reads it first (a damaged file is logged and the level
+    // starts afresh), so a saved game is never replaced by a fresh one. Failures are only
     // results: Canceled, ConnectionLost, ServerUnavailable or ContentIssue. The level must be
     // held by a std::shared_ptr: the load keeps it alive until it ends.
     Task<LoadResult> LoadResources(std::function<void(float)> progressChanged);
@@ -107,6 +109,8 @@ private:
     void DeleteCachedContent();
 
     Event<> _inited;
+    // An Init has read the saved progress (LoadResources reads it first otherwise).
+    bool _hasReadProgress = false;
     std::string _name;
     std::vector<std::string> _tags;
     IClock::WallTime _accessDate;

@@ -3,6 +3,7 @@
 #include "content/Level.h"
 #include "content/LoadingPool.h"
 #include "content/Verbose.h"
+#include "save/LevelProgressData.h"
 #include "tasks/MainThreadHelper.h"
 
 #include "content/BundleTestSupport.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -252,6 +255,30 @@ TEST_F(LevelContentTest, LoadResourcesReportsProgressAndStartsTheLevel) {
     reports.clear();
     EXPECT_EQ(app->Await(level->LoadResources([&](float value) { reports.push_back(value); })), LoadResult::Success);
     EXPECT_EQ(reports, std::vector<float>{1.0f}) << "an already loaded level reports 1 alone";
+}
+
+TEST_F(LevelContentTest, ALevelLoadedWithoutInitKeepsItsSavedProgress) {
+    std::string found;
+    {
+        const auto played = LevelOf(plain);
+        ASSERT_EQ(app->Await(played->LoadResources(nullptr)), LoadResult::Success);
+        found = played->Resources().Data()->ItemIds().front();
+        played->Progress().SetItem(found, true);
+        // The find is written on a worker; the next run starts once it is on disk.
+        ASSERT_TRUE(app->Pump([&] {
+            std::ifstream in(DataStorage::LevelProgressPath(plain.Name), std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            std::string error;
+            const auto saved = LevelProgressData::FromRecord(bytes, error);
+            const LevelProgressEntry* entry = saved ? saved->Find(found) : nullptr;
+            return entry && entry->IsFound;
+        }));
+    }
+    // The next run opens the level straight away, before any button has read its progress.
+    const auto level = LevelOf(plain);
+    ASSERT_EQ(app->Await(level->LoadResources(nullptr)), LoadResult::Success);
+    EXPECT_TRUE(level->Progress().Item(found));
+    EXPECT_EQ(level->Progress().FoundedCount(), 1);
 }
 
 TEST_F(LevelContentTest, AFinishedLevelDeletesItsBundleButKeepsWhatIsLoaded) {
