@@ -17,6 +17,8 @@
 #include "engine/Text.h"
 #include "sample/SampleScene.h"
 
+#include "AllocationCounting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -24,30 +26,6 @@
 #include <new>
 #include <string>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that they belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -114,18 +92,18 @@ void MeasureIdleFrames(benchmark::State& state, const SceneManager::Builder& bui
     SceneManager::LoadScene("Idle");
     // Warm up: textures rendered, caches and scratch buffers at their size. The count of this
     // part shows that the counter sees the engine's allocations at all.
-    const long long start = g_allocations.load();
+    const long long start = orvia::bench::AllocationCount();
     for (int i = 0; i < 30; ++i) {
         app.Step();
     }
-    state.counters["warmup_allocations"] = benchmark::Counter(static_cast<double>(g_allocations.load() - start));
+    state.counters["warmup_allocations"] = benchmark::Counter(static_cast<double>(orvia::bench::AllocationCount() - start));
     // Only the frame itself counts, not the benchmark library's own bookkeeping.
     long long frames = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = orvia::bench::AllocationCount();
         app.Step();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += orvia::bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["allocations_per_frame"] =

@@ -29,6 +29,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include "AllocationCounting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -41,30 +43,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that they belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -145,13 +123,13 @@ public:
 
         // The grid's share of a frame: from just before its scroll handler to just after it.
         _list->ValueChanged.Subscribe([this](Vec2) {
-            _handlerAllocations = g_allocations.load(std::memory_order_relaxed);
+            _handlerAllocations = orvia::bench::AllocationCount();
             _handlerStart = _timer.SteadyNow();
         });
         _list->Initialize(_levels, 0);
         _list->ValueChanged.Subscribe([this](Vec2) {
             _gridTime += _timer.SteadyNow() - _handlerStart;
-            _gridAllocations += g_allocations.load(std::memory_order_relaxed) - _handlerAllocations;
+            _gridAllocations += orvia::bench::AllocationCount() - _handlerAllocations;
         });
         _madeAtFill = g_buttonsMade;
         // The first screenful's previews come in.
@@ -222,9 +200,9 @@ void Fling(benchmark::State& state) {
         }
         list.SetVelocity({0.0f, speed * direction});
         const int firstBefore = grid->FirstItemIndex();
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = orvia::bench::AllocationCount();
         fixture.App().Step();
-        const long long made = g_allocations.load(std::memory_order_relaxed) - before;
+        const long long made = orvia::bench::AllocationCount() - before;
         const int moved = std::abs(grid->FirstItemIndex() - firstBefore);
         allocations += made;
         rebinds += moved;

@@ -29,7 +29,10 @@
 #include "tasks/MainThreadHelper.h"
 #include "ui/Pool.h"
 
+#include "AllocationCounting.h"
+
 #include <SDL.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,30 +47,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that they belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -226,11 +205,11 @@ void PanAndZoom(benchmark::State& state, bool draw) {
     long long allocations = 0;
     float largestScale = 1.0f;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = orvia::bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         step();
         const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += orvia::bench::AllocationCount() - before;
         if (times.size() < times.capacity()) {
             times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
