@@ -38,6 +38,7 @@ void GameScenes::Register() {
 void GameScenes::RegisterPoolTemplates() {
     LevelScreenView::RegisterPoolTemplates();
     CategoryRoulette::RegisterTemplates();
+    MainScreen::RegisterPoolTemplates();
 }
 
 }  // namespace orvia
