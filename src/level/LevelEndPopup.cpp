@@ -1,15 +1,38 @@
 #include "level/LevelEndPopup.h"
 
+#include "ads/Advertisement.h"
+#include "ads/InterstitialAdStrategy.h"
+#include "analytics/AnalyticsEvents.h"
+#include "app/ConfigManager.h"
+#include "content/Category.h"
+#include "content/DataMap.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Ease.h"
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/LayoutElement.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/RectMask.h"
 #include "engine/ShapeTextures.h"
+#include "engine/Tweens.h"
 #include "engine/VerticalLayoutGroup.h"
+#include "level/Confetti.h"
 #include "localization/Texts.h"
+#include "mainscreen/LevelButton.h"
+#include "mainscreen/LevelsScroll.h"
+#include "mainscreen/MainScreen.h"
+#include "tasks/Awaitables.h"
+#include "tasks/CancellationSource.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/OperationCanceledException.h"
+#include "tasks/TasksUtils.h"
 #include "ui/LayoutTemplate.h"
+#include "ui/MainScreenTransition.h"
 #include "ui/Theme.h"
+#include "ui/UIManager.h"
+
+#include <chrono>
+#include <random>
+#include <utility>
 
 namespace orvia {
 
@@ -17,13 +40,33 @@ namespace {
 
 using Localization::Texts;
 
+constexpr const char* LogTag = "[LevelEndPopup]";
+
 constexpr float PreviewHeight = 420.0f;
 constexpr int PreviewRadius = 32;
 constexpr float HeaderHeight = 52.0f;
 constexpr float HeaderSize = 38.0f;
 constexpr float RowHeight = 180.0f;
 constexpr int RowRadius = 28;
-constexpr int RowPadding = 16;
+constexpr float RowPadding = 16.0f;
+// The suggestions keep the level buttons' own proportions at the row's height.
+constexpr float CellHeight = RowHeight - 2.0f * RowPadding;
+constexpr Vec2 CellSize{CellHeight * LevelButton::DefaultSize.x / LevelButton::DefaultSize.y, CellHeight};
+
+std::function<bool()>& InterstitialRule() {
+    static std::function<bool()> rule;
+    return rule;
+}
+
+bool IsInterstitialAllowed() {
+    const std::function<bool()>& rule = InterstitialRule();
+    return rule ? rule() : InterstitialAdStrategy::IsInterstitialAvailable();
+}
+
+std::size_t UniformIndex(std::size_t count) {
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
+}
 
 Text* LabelOf(UIButton* button) {
     Node* label = button ? button->GetNode()->Find("Label") : nullptr;
@@ -52,6 +95,43 @@ Image* AddPreviewArea(Node& parent) {
     return image;
 }
 
+// The row of suggestions: a rounded strip with the sideways-scrolling row of level buttons in it.
+LevelsScroll* AddSuggestionRow(Node& parent) {
+    Node* row = parent.CreateChild("Suggestions");
+    row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight);
+    auto* background = row->AddComponent<Image>(ShapeTextures::RoundedRect(RowRadius));
+    background->SetType(Image::Type::Sliced);
+    background->SetColor(Theme::Background);
+    background->SetRaycastTarget(false);
+    Node* levels = row->CreateChild("Levels");
+    levels->StretchToParent();
+    levels->SetOffsets(Vec2(RowPadding), Vec2(-RowPadding));
+    LevelsScroll* bar = LevelsScroll::Build(*levels);
+    bar->SetCellSize(CellSize);
+    if (auto* cells = bar->Container() ? bar->Container()->GetComponent<HorizontalLayoutGroup>() : nullptr) {
+        cells->SetSpacing(RowPadding);
+    }
+    return bar;
+}
+
+void SwitchOff(Confetti* confetti) {
+    if (confetti) {
+        confetti->GetNode()->SetActive(false);
+    }
+}
+
+void SwitchOn(Confetti* confetti) {
+    if (!confetti) {
+        return;
+    }
+    Node* node = confetti->GetNode();
+    if (node->ActiveSelf()) {
+        confetti->Play();
+    } else {
+        node->SetActive(true);  // becoming active throws the pieces
+    }
+}
+
 }  // namespace
 
 VariableViews<View> LevelEndPopup::Template() {
@@ -65,7 +145,7 @@ void LevelEndPopup::Build(Node& root) {
     layout.primaryLabel = Texts::Button_Restart();
     layout.secondaryLabel = Texts::Button_MainScreen();
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
-    popup->SetContainer(frame.frame);
+    popup->SetContainer(frame.frame, frame.frame->AddComponent<CanvasGroup>());
     popup->SetButtonClose(frame.close);
     popup->SetButtons(frame.secondary, frame.primary);
 
@@ -83,23 +163,30 @@ void LevelEndPopup::Build(Node& root) {
     headerRow->AddComponent<LayoutElement>()->SetPreferredHeight(HeaderHeight);
     Text* header = Theme::AddText(*headerRow, "Label", Texts::Label_RecommendedForYou(), HeaderSize, FontFace::Bold,
                                   Theme::InkSoft, TextAnchor::LowerLeft);
-
-    // Room for SuggestionCount level buttons side by side; the row scrolls when they don't fit.
-    Node* row = content->CreateChild("Suggestions");
-    row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight);
-    auto* background = row->AddComponent<Image>(ShapeTextures::RoundedRect(RowRadius));
-    background->SetType(Image::Type::Sliced);
-    background->SetColor(Theme::Background);
-    background->SetRaycastTarget(false);
-    row->AddComponent<RectMask>();
-    Node* levels = row->CreateChild("Levels");
-    levels->StretchToParent();
-    auto* cells = levels->AddComponent<HorizontalLayoutGroup>();
-    cells->SetPadding(RectOffset{RowPadding, RowPadding, RowPadding, RowPadding});
-    cells->SetSpacing(static_cast<float>(RowPadding));
-    popup->SetLevelBarArea(levels);
-
+    popup->SetLevelBar(AddSuggestionRow(*content));
     popup->SetTexts(frame.title, header, LabelOf(frame.secondary), LabelOf(frame.primary));
+
+    // Over everything, outside the body's fade: the confetti plays while the body is invisible.
+    Confetti* top = Confetti::Build(*root.CreateChild("TopConfetti"), Confetti::Emitter::Top);
+    Confetti* bottom = Confetti::Build(*root.CreateChild("BottomConfetti"), Confetti::Emitter::Bottom);
+    popup->SetConfetti(top, bottom);
+}
+
+void LevelEndPopup::SetContainer(Node* container, CanvasGroup* canvasGroup) {
+    _container = container;
+    _canvasGroup = canvasGroup;
+}
+
+Node* LevelEndPopup::LevelBarArea() const {
+    LevelsScroll* bar = _levelBar.Get();
+    return bar ? bar->GetNode() : nullptr;
+}
+
+void LevelEndPopup::SetLevelBar(LevelsScroll* levelBar) { _levelBar = levelBar; }
+
+void LevelEndPopup::SetConfetti(Confetti* top, Confetti* bottom) {
+    _topConfetti = top;
+    _bottomConfetti = bottom;
 }
 
 void LevelEndPopup::SetButtons(UIButton* home, UIButton* refresh) {
@@ -114,6 +201,35 @@ void LevelEndPopup::SetTexts(Text* endText, Text* suggestionsHeader, Text* homeL
     _refreshLabel = refreshLabel;
 }
 
+void LevelEndPopup::SetRandomIndex(RandomIndex random) { _randomIndex = std::move(random); }
+
+void LevelEndPopup::SetInterstitialAvailability(std::function<bool()> rule) { InterstitialRule() = std::move(rule); }
+
+std::vector<std::shared_ptr<Level>> LevelEndPopup::GetSuggestions(const Level& level, std::size_t tagIndex) {
+    std::vector<std::shared_ptr<Level>> suggestions;
+    const std::vector<std::string>& tags = level.Tags();
+    if (tagIndex >= tags.size()) {
+        return suggestions;
+    }
+    const std::shared_ptr<Category> category = DataMap::FindCategory(tags[tagIndex]);
+    if (!category) {
+        return suggestions;
+    }
+    // Each IsInited asks the disk, so the walk stops as soon as the row is full.
+    for (const std::shared_ptr<Level>& candidate : category->Levels()) {
+        if (!candidate || candidate->Progress().IsInited()) {
+            continue;
+        }
+        suggestions.push_back(candidate);
+        if (static_cast<int>(suggestions.size()) == SuggestionCount) {
+            break;
+        }
+    }
+    return suggestions;
+}
+
+// --- Lifecycle -----------------------------------------------------------------------------
+
 void LevelEndPopup::OnCreate() {
     Handle<LevelEndPopup> self(this);
     if (UIButton* home = _homeButton.Get()) {
@@ -123,7 +239,7 @@ void LevelEndPopup::OnCreate() {
             }
         });
     } else {
-        Log::Error("[LevelEndPopup] No home button");
+        Log::Error("{} No home button", LogTag);
     }
     if (UIButton* refresh = _refreshButton.Get()) {
         refresh->Click.Subscribe([self] {
@@ -132,13 +248,21 @@ void LevelEndPopup::OnCreate() {
             }
         });
     } else {
-        Log::Error("[LevelEndPopup] No restart button");
+        Log::Error("{} No restart button", LogTag);
     }
+    SwitchOff(_topConfetti.Get());
+    SwitchOff(_bottomConfetti.Get());
 }
 
 void LevelEndPopup::OnOpenStart() {
+    const std::shared_ptr<Level> level = Data();
+    // A popup opened again before it had closed holds its earlier preview still.
+    ReleasePreview();
+    if (level) {
+        TasksUtils::AvoidUnobserved(ShowPreview(level, CloseStartToken()));
+    }
     if (Text* endText = _endText.Get()) {
-        const bool isComplete = Data() && Data()->Progress().IsComplete();
+        const bool isComplete = level && level->Progress().IsComplete();
         endText->SetText(isComplete ? Texts::Message_WellDone() : Texts::Message_FindMore());
     }
     if (Text* header = _suggestionsHeader.Get()) {
@@ -150,16 +274,155 @@ void LevelEndPopup::OnOpenStart() {
     if (Text* label = _refreshLabel.Get()) {
         label->SetText(Texts::Button_Restart());
     }
+    if (LevelsScroll* bar = _levelBar.Get()) {
+        bar->Clear();
+    }
+    if (level) {
+        FillSuggestions(*level);
+    }
 }
 
+void LevelEndPopup::FillSuggestions(const Level& level) {
+    const std::size_t tagCount = level.Tags().size();
+    if (tagCount == 0) {
+        return;
+    }
+    const std::size_t tagIndex = _randomIndex ? _randomIndex(tagCount) : UniformIndex(tagCount);
+    const std::vector<std::shared_ptr<Level>> suggestions = GetSuggestions(level, tagIndex);
+    if (LevelsScroll* bar = _levelBar.Get(); bar && !suggestions.empty()) {
+        bar->SetData(suggestions);
+    }
+}
+
+Task<> LevelEndPopup::ShowPreview(std::shared_ptr<Level> level, std::stop_token token) {
+    const Handle<LevelEndPopup> self(this);
+    _previewHolder = level;
+    // The use is counted from this call on, whatever it brings; OnCloseComplete gives it back.
+    Task<std::shared_ptr<Sprite>> loading = level->Preview().GetSprite(token);
+    const std::shared_ptr<Sprite> sprite = co_await loading;
+    LevelEndPopup* popup = self.Get();
+    // A picture that comes after the popup began to close, or for an earlier opening, stays off.
+    if (!popup || !sprite || token.stop_requested() || popup->_previewHolder != level) {
+        co_return;
+    }
+    if (Image* preview = popup->_preview.Get()) {
+        preview->SetSprite(sprite);
+        preview->SetEnabled(true);
+    }
+}
+
+void LevelEndPopup::ReleasePreview() {
+    if (Image* preview = _preview.Get()) {
+        // The sprite's texture may go with the last use below: nothing may still draw it.
+        preview->SetSprite(nullptr);
+        preview->SetEnabled(false);
+    }
+    if (const std::shared_ptr<Level> level = std::exchange(_previewHolder, nullptr)) {
+        level->Preview().Dispose();
+    }
+}
+
+Task<> LevelEndPopup::OnPlayOpenAnimation() {
+    const Handle<LevelEndPopup> self(this);
+    if (Node* container = _container.Get()) {
+        container->SetLocalScale(1.0f);
+    }
+    if (CanvasGroup* group = _canvasGroup.Get()) {
+        group->SetAlpha(0.0f);
+    }
+    SwitchOn(_topConfetti.Get());
+    SwitchOn(_bottomConfetti.Get());
+
+    // The wait ends early when the application shuts down or the popup is closed meanwhile.
+    const std::stop_token disposing = MainThreadHelper::DisposeToken();
+    const std::stop_token closing = CloseStartToken();
+    CancellationSource wait = CancellationSource::CreateLinked({disposing, closing});
+    try {
+        co_await Delay(std::chrono::duration<float>(ConfettiSeconds), wait.Token());
+    } catch (const OperationCanceledException&) {
+        // Looked at below.
+    }
+    LevelEndPopup* popup = self.Get();
+    if (!popup || disposing.stop_requested() || closing.stop_requested()) {
+        co_return;
+    }
+    popup->ShowInterstitialIfDue();
+    if (disposing.stop_requested()) {
+        co_return;
+    }
+    if (CanvasGroup* group = popup->_canvasGroup.Get()) {
+        Tween fade = Tweens::Fade(group, 1.0f, FadeInSeconds).SetEase(Ease::Linear);
+        co_await fade.AwaitCompletion();
+    }
+}
+
+void LevelEndPopup::ShowInterstitialIfDue() {
+    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
+    if (!interstitial || !interstitial->IsReady() || !ConfigManager::InterstitialEndLevel() ||
+        !IsInterstitialAllowed() || DataMap::StartedLevelsCount() <= 1) {
+        return;
+    }
+    // Not awaited: the popup fades in under the ad, and a failed show changes nothing here.
+    TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
+}
+
+Task<> LevelEndPopup::OnPlayCloseAnimation() {
+    Node* container = _container.Get();
+    if (!container) {
+        co_return;
+    }
+    Tween shrink = Tweens::Scale(container, 0.0f, CloseSeconds).SetEase(Ease::InBack);
+    co_await shrink.AwaitCompletion();
+}
+
+void LevelEndPopup::OnCloseComplete() {
+    ReleasePreview();
+    // The suggested levels' buttons go back to the pool now, with their previews, rather than
+    // waiting under a closed popup for its next opening.
+    if (LevelsScroll* bar = _levelBar.Get()) {
+        bar->Clear();
+    }
+    SwitchOff(_topConfetti.Get());
+    SwitchOff(_bottomConfetti.Get());
+}
+
+// --- Buttons ---------------------------------------------------------------------------------
+
 void LevelEndPopup::OnRestartWithAdClick() {
-    RestartClick.Invoke(Data());
+    const std::shared_ptr<Level> level = Data();
+    if (!level) {
+        return;
+    }
+    RestartClick.Invoke(level);
+    // Playing again is a moment for an ad whatever the pacing says.
+    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
+    if (interstitial && interstitial->IsReady()) {
+        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
+        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
+    }
+    // The reset reaches the rules through Resetted: they rebuild the strip and the field, and the
+    // level screen starts over.
+    level->Restart();
     Close();
+    AnalyticsEvents::LevelRestart(DataMap::StartedLevelsCount(), level->Name());
 }
 
 void LevelEndPopup::OnHomeClick() {
-    HomeClick.Invoke(Data());
-    Close();
+    const std::shared_ptr<Level> level = Data();
+    // A second tap while the switch to the main screen runs must not start another.
+    if (!level || UIManager::IsTransition()) {
+        return;
+    }
+    HomeClick.Invoke(level);
+    // The switch closes this popup with the rest of the level scene.
+    UIManager::OpenScene(MainScreen::SceneName, std::make_shared<MainScreenTransition>());
+    level->Resources().Unload();
+    // FIXME: ask for the permission to show notifications here once local notifications exist.
+    if (level->Progress().IsComplete()) {
+        level->ClearLoadedResources();
+    } else {
+        AnalyticsEvents::UserLevelClosedUncomplete(DataMap::StartedLevelsCount(), level->Name());
+    }
 }
 
 }  // namespace orvia

@@ -25,6 +25,7 @@
 #include "level/HiddenListItem.h"
 #include "level/HiddenListView.h"
 #include "level/HintButton.h"
+#include "level/LevelEndPopup.h"
 #include "level/NoAdsPopup.h"
 #include "level/PremiumHintButton.h"
 #include "localization/Texts.h"
@@ -32,9 +33,12 @@
 #include "platform/DebugConsole.h"
 #include "save/PlayerData.h"
 #include "save/PlayerGlobalSettings.h"
+#include "tasks/Awaitables.h"
 #include "tasks/DelayCall.h"
+#include "tasks/OperationCanceledException.h"
 #include "tasks/TasksUtils.h"
 #include "ui/BackgroundSafeArea.h"
+#include "ui/Blocker.h"
 #include "ui/MainScreenTransition.h"
 #include "ui/Pool.h"
 #include "ui/PopupManager.h"
@@ -43,6 +47,7 @@
 #include "ui/UIButton.h"
 #include "ui/UIManager.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -276,6 +281,7 @@ void LevelScreenView::OnOpenComplete() {
 }
 
 void LevelScreenView::OnCloseStart() {
+    _levelEndCancellation.Cancel();
     if (const auto banner = Advertisement::Banner()) {
         banner->Hide();
     }
@@ -301,6 +307,7 @@ void LevelScreenView::OnCloseComplete() {
 
 void LevelScreenView::OnDestroy() {
     // The scene may go without the screen having closed (a test, the application quitting).
+    _levelEndCancellation.Cancel();
     UnregisterDebugCommands();
     UnsubscribeHintsChanged();
     StopHintReminder();
@@ -410,13 +417,43 @@ void LevelScreenView::OnGameRestarted() {
     ShowBanner();
 }
 
-void LevelScreenView::OnGameComplete() {
-    // FIXME: the rest of the end sequence (input blocked for half a second, the banner hidden,
-    // the level end popup) comes with the level end; until then the finished level stays open.
+void LevelScreenView::OnGameComplete() { TasksUtils::AvoidUnobserved(PlayLevelEnd()); }
+
+Task<> LevelScreenView::PlayLevelEnd() {
+    // The debug command finds items after the last one too; one sequence is enough.
+    if (_isLevelEnding) {
+        co_return;
+    }
+    _isLevelEnding = true;
+    const Handle<LevelScreenView> self(this);
+    // Over the popup layer, which lies above the whole level: no tap reaches the level meanwhile.
+    const Handle<Blocker> blocker = Pool::Get<Blocker>(PopupManager::Transform());
     StopHintReminder();
     if (PremiumHintButton* premium = _buttonPremiumHint.Get()) {
         premium->Stop();
     }
+    _levelEndCancellation = CancellationSource::CreateLinked({MainThreadHelper::DisposeToken()});
+    const std::stop_token token = _levelEndCancellation.Token();
+    try {
+        co_await Delay(std::chrono::duration<float>(LevelEndDelaySeconds), token);
+    } catch (const OperationCanceledException&) {
+        // Looked at below.
+    }
+    // The blocker lives above the scene, so it goes back whatever happened to the screen.
+    LevelScreenView* screen = self.Get();
+    if (!screen || token.stop_requested()) {
+        Pool::Release(blocker.Get());
+        if (screen) {
+            screen->_isLevelEnding = false;
+        }
+        co_return;
+    }
+    if (const auto banner = Advertisement::Banner()) {
+        banner->Hide();
+    }
+    Pool::Release(blocker.Get());
+    screen->_isLevelEnding = false;
+    PopupManager::Open<LevelEndPopup>(screen->_data, true);
 }
 
 void LevelScreenView::StopHintReminder() {

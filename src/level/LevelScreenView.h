@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "engine/Object.h"
+#include "tasks/CancellationSource.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"
 #include "ui/ILevelScreen.h"
@@ -34,6 +35,8 @@ class VerticalLayoutGroup;
 // counter and the hint reminder (the hint button blinks after 10 s without a find) up to date,
 // spends or earns hints on the hint buttons' taps, shows the banner, reports the level's start
 // and an unfinished exit, and offers the debug commands "LevelEnd" and "MarkItems" while open.
+// When the last item is found it stops the reminders, keeps taps away for half a second while the
+// find plays out, hides the banner and opens the level end popup (LevelEndPopup).
 //
 // Made by the scene's builder (Build) for every opened level and destroyed with the scene; the
 // level outlives it. Main thread only.
@@ -43,6 +46,8 @@ public:
     // Screen pixels kept free at the bottom for the banner.
     static constexpr float BannerHeight = 168.0f;
     static constexpr float HintReminderSeconds = 10.0f;
+    // From the last find to the level end popup: the find's claim animation and sound play out.
+    static constexpr float LevelEndDelaySeconds = 0.5f;
     static constexpr std::int32_t PremiumHintShowSeconds = 5;
     static constexpr const char* LevelEndCommand = "LevelEnd";
     static constexpr const char* MarkItemsCommand = "MarkItems";
@@ -100,6 +105,8 @@ public:
     int BottomPadding() const { return _bottomPadding; }
     // A hint reminder is pending.
     bool IsHintReminderPending() const { return _hintBlinkDelay.IsRunning(); }
+    // The level end sequence runs: the level is complete and its popup not open yet.
+    bool IsLevelEnding() const { return _isLevelEnding; }
 
     ~LevelScreenView() override;
     void OnDestroy() override;
@@ -116,6 +123,8 @@ private:
     void OnItemFounded(const std::string& id);
     void OnGameRestarted();
     void OnGameComplete();
+    // Input blocked, reminders stopped, half a second, banner hidden, then the level end popup.
+    Task<> PlayLevelEnd();
     void OnGameStateChanged();
     void StopHintReminder();
     void StartHintReminder();
@@ -138,6 +147,9 @@ private:
     RoutineHandle _hintBlinkDelay;
     std::shared_ptr<Level> _data;
     SubscriptionId _hintsChanged = 0;
+    // Cancelled when the screen starts closing: a level end sequence under way stops.
+    CancellationSource _levelEndCancellation;
+    bool _isLevelEnding = false;
     bool _commandsRegistered = false;
     int _bottomPadding = 0;
 };

@@ -20,12 +20,14 @@
 #include "level/HintButton.h"
 #include "level/HintItemButton.h"
 #include "level/HintPanel.h"
+#include "level/LevelEndPopup.h"
 #include "level/NoAdsPopup.h"
 #include "level/PremiumHintButton.h"
 #include "mainscreen/MainScreen.h"
 #include "platform/DebugConsole.h"
 #include "save/PlayerData.h"
 #include "support/TouchSimulator.h"
+#include "ui/Blocker.h"
 #include "ui/LevelLoadTransition.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
@@ -33,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,14 +67,21 @@ public:
 class FakeBanner final : public IBannerDispatcher {
 public:
     void Show() override { ++shows; }
-    void Hide() override { ++hides; }
+    void Hide() override {
+        ++hides;
+        if (onHide) {
+            onHide();
+        }
+    }
 
     int shows = 0;
     int hides = 0;
+    std::function<void()> onHide;
 };
 
 // The scene "Level" opened for the fixture's level through the level load transition, with a
-// popup manager that holds the no-video notice and the main screen to go back to.
+// popup manager that holds the no-video notice and the level end popup, and the main screen to go
+// back to.
 class LevelScreenTest : public test::OpenedLevelFixture {
 protected:
     LevelScreenTest() : touches([this] { app->StepFrames(1); }, TouchSimulator::Device::Mouse) {
@@ -79,7 +90,7 @@ protected:
         Advertisement::SetRewarded(rewarded);
         Advertisement::SetBanner(banner);
         app->SceneRoot()->CreateChild("Camera")->AddComponent<Camera>();
-        PopupManager::Create({NoAdsPopup::Template()});
+        PopupManager::Create({NoAdsPopup::Template(), LevelEndPopup::Template()});
         app->StepFrames(1);
         LevelScreenView::Register();
         SceneManager::Register(MainScreen::SceneName, &MainScreen::Build);
@@ -125,6 +136,30 @@ protected:
     void Seconds(float seconds) { app->StepFrames(static_cast<int>(seconds * FramesPerSecond + 0.5f)); }
     void TapHintButton() { touches.Tap(ScreenCenter(hint->GetNode())); }
     bool IsNoAdsPopupOpen() const { return dynamic_cast<NoAdsPopup*>(PopupManager::TopPopup()) != nullptr; }
+    static LevelEndPopup* OpenedLevelEnd() { return dynamic_cast<LevelEndPopup*>(PopupManager::TopPopup()); }
+    // Input blockers in use over the popup layer (the level end's own and the popup manager's).
+    static int BlockersOverPopups() {
+        std::vector<Blocker*> blockers;
+        PopupManager::Transform()->GetComponentsInChildren<Blocker>(blockers);
+        return static_cast<int>(blockers.size());
+    }
+
+    // Finds every item with the debug command and lets the level end popup open completely.
+    LevelEndPopup* CompleteAndOpenLevelEnd() {
+        EXPECT_TRUE(DebugConsole::Execute("LevelEnd").HasRun());
+        EXPECT_TRUE(app->RunUntil([] { return OpenedLevelEnd() != nullptr; }, FramesPerSecond));
+        LevelEndPopup* popup = OpenedLevelEnd();
+        if (popup) {
+            const Task<> opened = popup->WaitForOpen();
+            EXPECT_TRUE(app->RunUntil([&] { return opened.IsCompleted(); }, 3 * FramesPerSecond));
+        }
+        return popup;
+    }
+    void TapPopupButton(const char* name) {
+        const Node* button = app->Find(std::string("PopupManager/LevelEndPopup/Frame/Buttons/") + name);
+        ASSERT_NE(button, nullptr) << name;
+        touches.Tap(ScreenCenter(button));
+    }
 
     TouchSimulator touches;
     std::shared_ptr<FakeRewarded> rewarded = std::make_shared<FakeRewarded>();
@@ -392,31 +427,160 @@ TEST_F(LevelScreenTest, ARestartRebuildsTheStripAndTheFieldAndStartsTheScreenOve
     EXPECT_FALSE(premium->IsClickable()) << "the promotional cycle started over";
 }
 
-TEST_F(LevelScreenTest, TheLastFindLeavesTheCompleteLevelOpenWithTheRemindersStopped) {
+TEST_F(LevelScreenTest, TheLastFindStopsTheRemindersBlocksTapsAndHalfASecondLaterOpensTheLevelEnd) {
     UsePromoHint(true, 2);
     rewarded->ready = true;
     Open(IdsWithout({"shoe"}));
     Seconds(2.5f);
     PremiumHintButton* premium = screen->ButtonPremiumHint();
     ASSERT_TRUE(premium->IsClickable());
+    hint->SetAnimationState(true);
+    // What happens when, in order.
+    Journal order;
+    banner->onHide = [&] { order.push_back("banner hidden, blockers " + std::to_string(BlockersOverPopups())); };
+    const SubscriptionId opening = View::OpenStart().Subscribe([&](View* view) {
+        if (dynamic_cast<LevelEndPopup*>(view)) {
+            order.push_back("popup opens, blockers " + std::to_string(BlockersOverPopups()));
+        }
+    });
     int completed = 0;
     const SubscriptionId subscription = Gameplay::CompletedLevel().Subscribe([&] { ++completed; });
     touches.Tap(ScreenCenter(view->FindItem("shoe")->GetNode()));
     Gameplay::CompletedLevel().Unsubscribe(subscription);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(Counter(), "12/12");
+    EXPECT_TRUE(screen->IsLevelEnding());
+    EXPECT_FALSE(hint->IsAnimated());
     EXPECT_FALSE(premium->IsClickable());
     EXPECT_FALSE(screen->IsHintReminderPending());
+    EXPECT_EQ(BlockersOverPopups(), 1);
+
+    // The wait: nothing reaches the level, not even the back button.
+    Seconds(0.3f);
+    touches.Tap(ScreenCenter(screen->BackButton()->GetNode()));
+    EXPECT_FALSE(UIManager::IsTransition()) << "the tap was blocked";
+    EXPECT_EQ(banner->hides, 0);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+    EXPECT_TRUE(order.empty());
+
+    ASSERT_TRUE(app->RunUntil([&] { return OpenedLevelEnd() != nullptr; }, FramesPerSecond / 4));
+    View::OpenStart().Unsubscribe(opening);
+    EXPECT_EQ(order, (Journal{"banner hidden, blockers 1", "popup opens, blockers 1"}))
+        << "the banner goes while taps are still blocked; the popup opens under its manager's own shield only";
+    EXPECT_EQ(banner->hides, 1);
+    EXPECT_FALSE(screen->IsLevelEnding());
+    LevelEndPopup* popup = OpenedLevelEnd();
+    EXPECT_EQ(popup->Data(), level);
+    EXPECT_EQ(UIManager::OpenedScene(), screen) << "the finished picture stays under the popup";
+
+    // The reminders stay stopped for good.
     Seconds(HintReminderSeconds + 1.0f);
     EXPECT_FALSE(hint->IsAnimated());
-    EXPECT_FALSE(premium->IsClickable()) << "stopped for good";
-    EXPECT_EQ(UIManager::OpenedScene(), screen) << "the level stays open";
-
-    // The hint button has nothing left to point at: nothing is spent.
-    TapHintButton();
-    EXPECT_EQ(PlayerData::HintsCount(), 3);
-    EXPECT_FALSE(view->HintShowed());
+    EXPECT_FALSE(premium->IsClickable());
 }
+
+TEST_F(LevelScreenTest, LeavingDuringTheHalfSecondDropsTheLevelEndAndItsBlocker) {
+    Open(IdsWithout({"shoe"}));
+    view->FoundOnClick("shoe");
+    ASSERT_TRUE(screen->IsLevelEnding());
+    // The device's back action is not a tap: it can still leave.
+    screen->BackPressed();
+    ASSERT_TRUE(Pump([] { return !UIManager::IsTransition(); }));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), MainScreen::SceneName);
+    Seconds(1.0f);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+    EXPECT_EQ(BlockersOverPopups(), 0);
+}
+
+TEST_F(LevelScreenTest, TheCloseButtonLeavesThePlayerOnTheFinishedPicture) {
+    Open({"lamp"});
+    LevelEndPopup* popup = CompleteAndOpenLevelEnd();
+    ASSERT_NE(popup, nullptr);
+    const Task<> closed = popup->WaitForClose();
+    touches.Tap(ScreenCenter(app->Find("PopupManager/LevelEndPopup/Frame/Close")));
+    ASSERT_TRUE(app->RunUntil([&] { return closed.IsCompleted(); }, FramesPerSecond));
+    EXPECT_EQ(UIManager::OpenedScene(), screen);
+    EXPECT_EQ(Counter(), "12/12");
+    EXPECT_TRUE(level->Resources().IsLoaded());
+    EXPECT_EQ(level->Preview().Holders(), 0) << "the popup gave its preview back";
+}
+
+TEST_F(LevelScreenTest, StartOverFromTheLevelEndPlaysThePictureAgainInPlace) {
+    UsePromoHint(true, 2);
+    rewarded->ready = true;
+    Open({"lamp"});
+    view->RectScaler()->SetScale(1.6f);
+    LevelEndPopup* popup = CompleteAndOpenLevelEnd();
+    ASSERT_NE(popup, nullptr);
+    const int bannerShows = banner->shows;
+    journal.clear();
+
+    TapPopupButton("Primary");
+    EXPECT_EQ(Counter(), "0/12");
+    EXPECT_EQ(list->Ids(), ItemIds()) << "every item back in the strip";
+    for (const HiddenLevelItem* item : view->Items()) {
+        EXPECT_FALSE(item->IsFounded()) << item->Index();
+    }
+    EXPECT_EQ(level->Progress().FoundedCount(), 0);
+    EXPECT_EQ(banner->shows, bannerShows + 1) << "the banner is back";
+    EXPECT_EQ(journal, (Journal{"bannner_shown level=2 levelId=meadow", "levelrestart level=2 levelId=meadow"}));
+    Seconds(0.4f);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+    EXPECT_EQ(UIManager::OpenedScene(), screen);
+    EXPECT_NEAR(view->RectScaler()->Scale(), 1.0f, 1e-3f) << "zoomed out";
+    EXPECT_FALSE(screen->ButtonPremiumHint()->IsClickable());
+    Seconds(2.2f);
+    EXPECT_TRUE(screen->ButtonPremiumHint()->IsClickable()) << "the promotional cycle started over";
+
+    // And the level can be finished again.
+    EXPECT_NE(CompleteAndOpenLevelEnd(), nullptr);
+}
+
+struct HomeCase {
+    const char* name;
+    bool complete;
+};
+
+class LevelScreenHomeTest : public LevelScreenTest, public ::testing::WithParamInterface<HomeCase> {};
+
+TEST_P(LevelScreenHomeTest, HomeFromTheLevelEndGoesToTheMainScreenAndDropsAFinishedBundle) {
+    const HomeCase& c = GetParam();
+    Open({"lamp"});
+    LevelEndPopup* popup = nullptr;
+    if (c.complete) {
+        popup = CompleteAndOpenLevelEnd();
+    } else {
+        // The popup is only opened on completion; opened by hand on an unfinished level it still
+        // does the right thing.
+        PopupManager::Open<LevelEndPopup>(level, true);
+        popup = OpenedLevelEnd();
+        ASSERT_NE(popup, nullptr);
+        const Task<> opened = popup->WaitForOpen();
+        ASSERT_TRUE(app->RunUntil([&] { return opened.IsCompleted(); }, 3 * FramesPerSecond));
+    }
+    ASSERT_NE(popup, nullptr);
+    const std::filesystem::path bundle = level->ContentLocalPath();
+    ASSERT_TRUE(std::filesystem::exists(bundle));
+    journal.clear();
+
+    TapPopupButton("Secondary");
+    EXPECT_TRUE(UIManager::IsTransition());
+    EXPECT_FALSE(level->Resources().IsLoaded()) << "the content goes at once";
+    EXPECT_EQ(std::filesystem::exists(bundle), !c.complete);
+    EXPECT_EQ(Reported("userlevelcloseduncomplete level=2 levelId=meadow"), !c.complete);
+    ASSERT_TRUE(Pump([] { return !UIManager::IsTransition(); }));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), MainScreen::SceneName);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+    EXPECT_EQ(level->Preview().Holders(), 0);
+    EXPECT_FALSE(popup->GetNode()->ActiveInHierarchy());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "userlevelcloseduncomplete level=2 levelId=meadow"),
+              c.complete ? 0 : 1)
+        << "reported once, by the popup, not again by the closing screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScreen, LevelScreenHomeTest,
+                         ::testing::Values(HomeCase{"Finished", true}, HomeCase{"Unfinished", false}),
+                         [](const ::testing::TestParamInfo<HomeCase>& info) { return std::string(info.param.name); });
 
 struct LeaveCase {
     const char* name;
