@@ -17,7 +17,6 @@
 #include "engine/ShapeTextures.h"
 #include "engine/Text.h"
 #include "engine/VerticalLayoutGroup.h"
-#include "level/ProgressIndicator.h"
 #include "localization/Texts.h"
 #include "mainscreen/CategoryRoulette.h"
 #include "mainscreen/LevelButton.h"
@@ -267,10 +266,6 @@ Task<> MainScreen::OnOpenStart() {
     }
     Task<> init = Init();
     co_await init;
-    if (MainScreen* screen = self.Get()) {
-        Task<> badges = screen->WaitForProgressBadges();
-        co_await badges;
-    }
 }
 
 void MainScreen::OnOpenComplete() {
@@ -450,31 +445,6 @@ Task<> MainScreen::SetLevelBar(std::string category) {
     if (failure) {
         std::rethrow_exception(failure);
     }
-}
-
-Task<> MainScreen::WaitForProgressBadges() {
-    const Handle<MainScreen> self(this);
-    auto frames = std::make_shared<int>(0);
-    Task<> bound = WaitUntil([self, frames] {
-        MainScreen* screen = self.Get();
-        if (!screen || ++*frames > ProgressWaitFrames) {
-            return true;
-        }
-        const LevelsScrollView* bar = screen->_levelBar.Get();
-        const LevelsScrollView::Grid* grid = bar ? bar->GetGrid() : nullptr;
-        if (!grid) {
-            return true;
-        }
-        for (int i = 0; i < grid->PoolSize(); ++i) {
-            const LevelButton* cell = grid->Cell(i);
-            const ProgressIndicator* indicator = cell ? cell->Indicator() : nullptr;
-            if (indicator && cell->Data() && !indicator->Data()) {
-                return false;
-            }
-        }
-        return true;
-    });
-    co_await bound;
 }
 
 void MainScreen::ClearContent() {

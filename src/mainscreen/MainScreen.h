@@ -29,17 +29,16 @@ class VerticalLayoutGroup;
 // The scene is built anew each time the game comes back to it; the screen fills itself from the
 // catalogue when it prepares itself (OpenStart, which the main-screen transition awaits before it
 // uncovers the screen), so the player sees it complete: the tabs, the banners, the remembered
-// category's tab selected and its grid at the row of the level opened last, the progress badges
-// of the first rows bound. The selected category and that level's index are kept for the life of
-// the process (LastSelectedCategory, LastSelectedLevel); another category starts at its top. The
-// grid is filled again for the same category when the hide-finished setting changes.
+// category's tab selected and its grid at the row of the level opened last, filled once every
+// listed level's progress has been read, so the badges show where the player is. The selected
+// category and that level's index are kept for the life of the process (LastSelectedCategory,
+// LastSelectedLevel); another category starts at its top. The grid is filled again for the same
+// category when the hide-finished setting changes.
 //
 // Lives on a node of the scene; main thread only.
 class MainScreen final : public ViewScene {
 public:
     static constexpr const char* SceneName = "Main";
-    // The longest the screen waits, when preparing itself, for the first rows' progress badges.
-    static constexpr int ProgressWaitFrames = 30;
 
     // Canvas units of the 1080 x 1920 reference screen.
     static constexpr float HeaderHeight = 180.0f;
@@ -117,9 +116,6 @@ protected:
 private:
     // Pads the column by the safe area's top and bottom insets.
     void FitSafeArea();
-    // Waits until every cell that shows a level has bound its progress badge, at most
-    // ProgressWaitFrames frames.
-    Task<> WaitForProgressBadges();
     void ClearContent();
     void UnsubscribeAll();
 
