@@ -1,0 +1,215 @@
+#pragma once
+
+// Runs the real game binary headless with automation scripts against the demonstration content,
+// in a data folder of its own that lives as long as this object, and reads what it leaves: tree
+// dumps, the progress files, the cached bundles. Reference pixels are twice the default window's.
+
+#include "content/BundleArchive.h"
+#include "content/BundleDocument.h"
+#include "content/DecodedBundle.h"
+#include "save/DataStorage.h"
+#include "save/LevelProgressData.h"
+
+#include "content/BundleTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvia::test {
+
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    glm::vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(const ScreenRect& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width && other.y + other.height <= y + height;
+    }
+};
+
+// One line of a tree dump.
+struct DumpedNode {
+    std::string path;
+    bool isActive = false;
+    ScreenRect rect;
+    std::optional<std::string> text;
+};
+
+class ScriptedGame {
+public:
+    static constexpr const char* ItemsPath = "Canvas/LevelScreen/Field/GameView/GameContainer/Background/Items";
+    static constexpr const char* PicturePath = "Canvas/LevelScreen/Field/GameView/GameContainer/Background";
+    static constexpr const char* ViewPath = "Canvas/LevelScreen/Field/GameView";
+    static constexpr const char* AcceptConsent =
+        "wait-until PopupManager/GDPRPopup 30\nwait 0.5\ntap-node PopupManager/GDPRPopup/Frame/Buttons/Primary\n";
+    static constexpr float ReferencePerPixel = 2.0f;
+    // Taps stay this far inside the view's edges.
+    static constexpr float Margin = 12.0f;
+
+    // Runs the game with `script` (and `--open-level` when `openLevel` is given); the exit code,
+    // with the game's output in Log().
+    int Play(const std::string& name, const std::string& script, const std::string& openLevel = {}) {
+        const std::filesystem::path file = _folder.Path() / (name + ".script");
+        std::ofstream(file) << script;
+        const std::filesystem::path logFile = _folder.Path() / (name + ".log");
+        std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + ORVIA_BINARY_DIR +
+                              "/orvia' --headless --content-dir '" + testing::DemoContent::Get().Server().string() +
+                              "' --data-dir '" + Data().string() + "' --script '" + file.string() + "'";
+        if (!openLevel.empty()) {
+            command += " --open-level '" + openLevel + "'";
+        }
+        command += " > '" + logFile.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(logFile);
+        _log.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& Log() const { return _log; }
+    std::filesystem::path Data() const { return _folder.Path() / "data"; }
+    std::filesystem::path File(const std::string& name) const { return _folder.Path() / name; }
+
+    static std::vector<DumpedNode> ReadDump(const std::filesystem::path& dump) {
+        std::vector<DumpedNode> nodes;
+        std::ifstream in(dump);
+        std::string line;
+        const std::regex pattern(
+            R"re(^([^\t]+)\t(active|inactive)\t\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\)(\t"(.*)")?)re");
+        while (std::getline(in, line)) {
+            std::smatch match;
+            if (std::regex_search(line, match, pattern)) {
+                DumpedNode node{match[1], match[2] == "active",
+                                {std::stof(match[3]), std::stof(match[4]), std::stof(match[5]), std::stof(match[6])}};
+                if (match[8].matched) {
+                    node.text = match[8];
+                }
+                nodes.push_back(std::move(node));
+            }
+        }
+        return nodes;
+    }
+
+    static std::optional<DumpedNode> Find(const std::vector<DumpedNode>& nodes, const std::string& path) {
+        for (const DumpedNode& node : nodes) {
+            if (node.path == path) {
+                return node;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The bundle of a demo level, as the server has it.
+    static BundleDocument Document(const std::string& levelName) {
+        for (const auto& info : testing::DemoContent::Get().Summary().Levels) {
+            if (info.Name == levelName) {
+                std::string error;
+                const auto archive = BundleArchive::Open(testing::DemoContent::Get().Server() / "Android" / info.DataPath, error);
+                BundleDocument document;
+                if (archive && DecodedBundle::ReadDocument(*archive, document, error)) {
+                    return document;
+                }
+            }
+        }
+        return {};
+    }
+
+    // Where the centre of an item lies on screen with the picture at `picture`.
+    static glm::vec2 ItemOnScreen(const BundleDocument& document, const ScreenRect& picture, std::size_t index) {
+        const glm::vec2 centre = BundleDocument::CentreForPosition(document.Kind, document.Items[index].Position());
+        return {picture.x + centre.x * picture.width / static_cast<float>(document.Background.Rect.Width),
+                picture.y + centre.y * picture.height / static_cast<float>(document.Background.Rect.Height)};
+    }
+
+    static bool IsInside(const ScreenRect& view, glm::vec2 point) {
+        return point.x >= view.x + Margin && point.x <= view.x + view.width - Margin && point.y >= view.y + Margin &&
+               point.y <= view.y + view.height - Margin;
+    }
+
+    // A fling of the picture far past one of its ends: once the elastic edge has pulled it back
+    // it lies flush with the view on that side.
+    static std::string FlingTo(const ScreenRect& view, bool showLeftEdge) {
+        const float y = (view.y + view.height * 0.5f) * ReferencePerPixel;
+        const float left = (view.x + Margin) * ReferencePerPixel;
+        const float right = (view.x + view.width - Margin) * ReferencePerPixel;
+        std::ostringstream script;
+        for (int i = 0; i < 2; ++i) {
+            const float from = showLeftEdge ? left : right;
+            const float to = showLeftEdge ? right : left;
+            script << "drag " << from << ' ' << y << ' ' << to << ' ' << y << " 0.3\n";
+        }
+        script << "wait 2\n";
+        return script.str();
+    }
+
+    // "tap X Y" in reference pixels for each screen point, with time for the claim between.
+    static std::string Taps(const std::vector<glm::vec2>& points) {
+        std::ostringstream taps;
+        for (const glm::vec2 point : points) {
+            taps << Tap(point) << "wait 0.6\n";
+        }
+        return taps.str();
+    }
+
+    static std::string Tap(glm::vec2 point) {
+        std::ostringstream tap;
+        tap << "tap " << point.x * ReferencePerPixel << ' ' << point.y * ReferencePerPixel << "\n";
+        return tap.str();
+    }
+
+    // The items of a level split by the side the picture must be flush with to show them: first
+    // the ones seen flush left, then flush right. False when an item can be seen with neither.
+    static bool SplitItems(const BundleDocument& document, const ScreenRect& picture, const ScreenRect& view,
+                           std::vector<glm::vec2>& left, std::vector<glm::vec2>& right) {
+        ScreenRect flushLeft = picture;
+        flushLeft.x = view.x;
+        ScreenRect flushRight = picture;
+        flushRight.x = view.x + view.width - picture.width;
+        for (std::size_t i = 0; i < document.Items.size(); ++i) {
+            if (const glm::vec2 point = ItemOnScreen(document, flushLeft, i); IsInside(view, point)) {
+                left.push_back(point);
+            } else if (const glm::vec2 other = ItemOnScreen(document, flushRight, i); IsInside(view, other)) {
+                right.push_back(other);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<LevelProgressData> Progress(const std::string& levelName) const {
+        const std::string file = levelName + std::string(DataStorage::ProgressExtension);
+        std::ifstream in(Data() / DataStorage::SaveFolderName / file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string error;
+        return LevelProgressData::FromRecord(bytes, error);
+    }
+
+    std::size_t FoundCount(const std::string& levelName) const {
+        const auto progress = Progress(levelName);
+        std::size_t found = 0;
+        for (const auto& entry : progress ? progress->Map : std::vector<LevelProgressEntry>{}) {
+            found += entry.IsFound ? 1 : 0;
+        }
+        return found;
+    }
+
+    bool IsBundleCached(const std::string& levelName) const {
+        return std::filesystem::exists(Data() / DataStorage::ContentFolderName /
+                                       (levelName + std::string(DataStorage::BundleExtension)));
+    }
+
+private:
+    testing::TempFolder _folder;
+    std::string _log;
+};
+
+}  // namespace orvia::test
