@@ -191,12 +191,10 @@ void MainScreen::Build(Node& root) {
 }
 
 void MainScreen::RegisterPoolTemplates() {
-    if (!Pool::HasTemplate(NavigationBarButton::TemplateName)) {
-        Pool::RegisterTemplate<NavigationBarButton>(NavigationBarButton::TemplateName, &NavigationBarButton::Build);
-    }
-    if (!Pool::HasTemplate(LevelButton::TemplateName)) {
-        Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, &LevelButton::Build);
-    }
+    // Registered again each time rather than when missing: whatever builder was registered under
+    // these names before (a tool's, a test's) gives way to the game's own.
+    Pool::RegisterTemplate<NavigationBarButton>(NavigationBarButton::TemplateName, &NavigationBarButton::Build);
+    Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, &LevelButton::Build);
     orvia::CategoryRoulette::RegisterTemplates();
 }
 

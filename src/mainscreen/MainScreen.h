@@ -50,7 +50,8 @@ public:
     // The scene's builder: camera, canvas and the screen's parts, wired to this component.
     static void Build(Node& root);
     // Registers the pool templates of the screen's elements (tabs, level buttons, banner
-    // containers); idempotent. Run before the pool is initialised.
+    // containers), replacing what was registered under their names; run before the pool is
+    // initialised.
     static void RegisterPoolTemplates();
 
     // The process-wide memory of the screen: the category shown and the index, in its list, of
