@@ -65,12 +65,12 @@ public:
 class LevelEndPopupTest : public test::OpenedLevelFixture {
 protected:
     LevelEndPopupTest() : touches([this] { app->StepFrames(1); }, TouchSimulator::Device::Mouse) {
-        // The shipped texts, so the popup shows what players read.
+        // The shipped texts, read before the fixture's own resources folder takes over, so the
+        // popup shows what players read (and the table stays loaded for whoever comes next).
         Paths::SetResourcesDir({});
-        std::filesystem::copy(Paths::ResourcesDir() / "Localization", resources / "Localization",
-                              std::filesystem::copy_options::recursive);
-        Paths::SetResourcesDir(resources.Path());
         Texts::Unload();
+        Texts::Rebuild();
+        Paths::SetResourcesDir(resources.Path());
         Texts::SetLanguage(SystemLanguage::English);
         testing::WriteText(resources / "UI/Pool.json", R"({ "_objects": [
             { "Element": "Blocker", "PrePoolCount": 0 },
@@ -95,7 +95,6 @@ protected:
         UIManager::ResetState();
         Advertisement::Reset();
         Texts::SetLanguage(SystemLanguage::English);
-        Texts::Unload();
     }
 
     static std::shared_ptr<Level> MakeLevel(const std::string& name, std::vector<std::string> tags = {"nature"}) {
