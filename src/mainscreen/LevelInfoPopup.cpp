@@ -1,15 +1,28 @@
 #include "mainscreen/LevelInfoPopup.h"
 
+#include "ads/Advertisement.h"
+#include "ads/InterstitialAdStrategy.h"
+#include "analytics/AnalyticsEvents.h"
+#include "content/DataMap.h"
 #include "engine/LayoutElement.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ShapeTextures.h"
+#include "engine/Sprite.h"
 #include "engine/VerticalLayoutGroup.h"
+#include "level/LevelScreenView.h"
 #include "localization/Texts.h"
+#include "mainscreen/LevelInfoPopupTallAnimation.h"
+#include "mainscreen/LevelInfoPopupWideAnimation.h"
+#include "tasks/TasksUtils.h"
 #include "ui/LayoutTemplate.h"
+#include "ui/LevelLoadTransition.h"
+#include "ui/PopupManager.h"
 #include "ui/Theme.h"
+#include "ui/UIManager.h"
 
 #include <string>
+#include <utility>
 
 namespace orvia {
 
@@ -21,9 +34,29 @@ constexpr float TallPreviewHeight = 640.0f;
 constexpr float WidePreviewHeight = 460.0f;
 constexpr int PreviewRadius = 32;
 constexpr float ProgressSize = 46.0f;
-// The sheet reaches this far below the screen's bottom edge, so that only its top corners are
-// rounded; its padding keeps the buttons above the edge.
-constexpr float SheetOverhang = static_cast<float>(Theme::PanelRadius);
+// The shown sheet reaches this far below the screen's bottom edge, so that only its top corners
+// are rounded; its padding keeps the buttons above the edge.
+constexpr float SheetOverhang = -LevelInfoPopupTallAnimation::ShownPosition.y;
+static_assert(SheetOverhang >= static_cast<float>(Theme::PanelRadius), "the lower corners stay off screen");
+
+LevelInfoPopup::LevelAction& LevelOpener() {
+    static LevelInfoPopup::LevelAction opener;
+    return opener;
+}
+
+std::function<bool()>& InterstitialRule() {
+    static std::function<bool()> rule;
+    return rule;
+}
+
+bool IsInterstitialAllowed() {
+    const std::function<bool()>& rule = InterstitialRule();
+    return rule ? rule() : InterstitialAdStrategy::IsInterstitialAvailable();
+}
+
+void OpenLevelScene(const std::shared_ptr<Level>& level) {
+    UIManager::OpenScene(LevelScreenView::SceneName, std::make_shared<LevelLoadTransition>(level));
+}
 
 Text* LabelOf(UIButton* button) {
     Node* label = button ? button->GetNode()->Find("Label") : nullptr;
@@ -81,10 +114,13 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
         sheet->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
         sheet->SetPivot({0.5f, 0.0f});
         sheet->SetSizeDelta({0.0f, 0.0f});
-        sheet->SetAnchoredPosition({0.0f, -SheetOverhang});
+        sheet->SetAnchoredPosition(LevelInfoPopupTallAnimation::ShownPosition);
         const int padding = static_cast<int>(Theme::PanelPadding);
         sheet->GetComponent<VerticalLayoutGroup>()->SetPadding(
             RectOffset{padding, padding, padding + 16, padding + static_cast<int>(SheetOverhang)});
+        root.AddComponent<LevelInfoPopupTallAnimation>()->SetContainer(sheet);
+    } else {
+        root.AddComponent<LevelInfoPopupWideAnimation>();
     }
 
     Node* content = frame.content;
@@ -124,6 +160,12 @@ void LevelInfoPopup::SetTexts(Text* progress, Text* playLabel, Text* restartLabe
     _restartLabel = restartLabel;
 }
 
+void LevelInfoPopup::SetLevelOpener(LevelAction opener) { LevelOpener() = std::move(opener); }
+
+void LevelInfoPopup::SetInterstitialAvailability(std::function<bool()> rule) { InterstitialRule() = std::move(rule); }
+
+// --- Lifecycle -----------------------------------------------------------------------------
+
 void LevelInfoPopup::OnCreate() {
     Handle<LevelInfoPopup> self(this);
     if (UIButton* play = _playButton.Get()) {
@@ -144,11 +186,16 @@ void LevelInfoPopup::OnCreate() {
     } else {
         Log::Error("[LevelInfoPopup] No restart button");
     }
+    _animation = GetNode()->GetComponent<PopupAnimation>();
 }
 
 void LevelInfoPopup::OnOpenStart() {
+    const std::shared_ptr<Level> level = Data();
+    // An opening that came before the last one had closed still holds its preview.
+    ReleasePreview();
+    const std::uint64_t opening = ++_opening;
     if (Text* progress = _progress.Get()) {
-        progress->SetText(Data() ? ProgressText(Data()->Progress()) : std::string());
+        progress->SetText(level ? ProgressText(level->Progress()) : std::string());
     }
     if (Text* label = _playLabel.Get()) {
         label->SetText(Texts::Button_Continue());
@@ -156,16 +203,120 @@ void LevelInfoPopup::OnOpenStart() {
     if (Text* label = _restartLabel.Get()) {
         label->SetText(Texts::Button_Restart());
     }
+    if (level) {
+        // Shown at once rather than after the picture: the buttons of the previous level must not
+        // linger while a slow preview downloads.
+        ShowButtons(*level);
+        TasksUtils::AvoidUnobserved(ShowPreview(level, opening));
+    }
 }
 
+void LevelInfoPopup::ShowButtons(const Level& level) {
+    const ILevelProgress& progress = level.Progress();
+    if (UIButton* restart = _restartButton.Get()) {
+        restart->GetNode()->SetActive(progress.IsInited());
+    }
+    if (UIButton* play = _playButton.Get()) {
+        play->GetNode()->SetActive(!progress.IsComplete());
+    }
+}
+
+Task<> LevelInfoPopup::ShowPreview(std::shared_ptr<Level> level, std::uint64_t opening) {
+    const Handle<LevelInfoPopup> self(this);
+    _previewHolder = level;
+    // Not cancelled when the popup closes: the use counted here is given back after the close
+    // animation, and a picture that comes later is simply not shown.
+    Task<std::shared_ptr<Sprite>> loading = level->Preview().GetSprite();
+    const std::shared_ptr<Sprite> sprite = co_await loading;
+    LevelInfoPopup* popup = self.Get();
+    if (!popup || popup->_opening != opening || popup->_previewHolder != level) {
+        co_return;
+    }
+    if (Image* preview = popup->_preview.Get()) {
+        preview->SetSprite(sprite);
+        preview->SetEnabled(sprite != nullptr);
+    }
+    // The level's state may have changed while the picture loaded (its progress was read).
+    popup->ShowButtons(*level);
+}
+
+void LevelInfoPopup::ReleasePreview() {
+    if (Image* preview = _preview.Get()) {
+        // The sprite's texture may go with the last use below: nothing may still draw it.
+        preview->SetSprite(nullptr);
+        preview->SetEnabled(false);
+    }
+    ++_opening;
+    if (const std::shared_ptr<Level> level = std::exchange(_previewHolder, nullptr)) {
+        level->Preview().Dispose();
+    }
+}
+
+Task<> LevelInfoPopup::OnPlayOpenAnimation() {
+    if (PopupAnimation* animation = _animation.Get()) {
+        return animation->PlayOpen();
+    }
+    return Popup::OnPlayOpenAnimation();
+}
+
+Task<> LevelInfoPopup::OnPlayCloseAnimation() {
+    const Handle<LevelInfoPopup> self(this);
+    Task<> closing = _animation ? _animation->PlayClose() : Popup::OnPlayCloseAnimation();
+    co_await closing;
+    if (LevelInfoPopup* popup = self.Get()) {
+        popup->ReleasePreview();
+    }
+}
+
+void LevelInfoPopup::OnDestroy() {
+    // A popup that goes with the process while open still owes the level its preview's use.
+    ReleasePreview();
+    PopupWithData::OnDestroy();
+}
+
+// --- Buttons -------------------------------------------------------------------------------
+
 void LevelInfoPopup::OnPlayClick() {
-    PlayClick.Invoke(Data());
-    Close();
+    const std::shared_ptr<Level> level = Data();
+    // A switch already under way (a second tap) must not start another.
+    if (!level || UIManager::IsTransition()) {
+        return;
+    }
+    PlayClick.Invoke(level);
+    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
+    if (interstitial && interstitial->IsReady() && IsInterstitialAllowed()) {
+        // Not awaited: the level loads under the ad.
+        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
+        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
+    }
+    OpenLevel(level);
 }
 
 void LevelInfoPopup::OnRestartClick() {
-    RestartClick.Invoke(Data());
+    const std::shared_ptr<Level> level = Data();
+    if (!level || UIManager::IsTransition()) {
+        return;
+    }
+    RestartClick.Invoke(level);
+    // Playing a picture again is a moment for an ad whatever the pacing says.
+    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
+    if (interstitial && interstitial->IsReady()) {
+        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
+        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
+    }
+    // Saved before the level loads, so the level screen reads the fresh progress.
+    level->Restart();
+    OpenLevel(level);
+    AnalyticsEvents::LevelRestart(DataMap::StartedLevelsCount(), level->Name());
+}
+
+void LevelInfoPopup::OpenLevel(const std::shared_ptr<Level>& level) {
     Close();
+    if (const LevelAction& opener = LevelOpener()) {
+        opener(level);
+    } else {
+        OpenLevelScene(level);
+    }
 }
 
 }  // namespace orvia

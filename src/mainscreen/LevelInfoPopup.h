@@ -6,11 +6,15 @@
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "save/ILevelProgress.h"
+#include "tasks/Task.h"
+#include "ui/PopupAnimation.h"
 #include "ui/PopupWithData.h"
 #include "ui/UIButton.h"
 #include "ui/VariableViews.h"
 #include "ui/View.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,16 +27,26 @@ class Node;
 enum class LevelInfoPresentation { Tall, Wide };
 
 // What a tap on a level the player has started before shows: the level's preview, how many of
-// its objects are found, and Continue and Start over. The popup's Data is the level; a level
-// button opens it with PopupManager::Open<LevelInfoPopup>(level, false). The template is picked
-// by the screen's shape when the popup manager builds the one instance: the tall sheet or the
-// wide card. For now both buttons raise their event with the level and close the popup (opening
-// the level, the interstitial and the reset come later), and the preview area shows its
-// placeholder until the level's picture is put in it. Texts follow the current language each
-// time it opens. Main thread only.
+// its objects are found, Continue (only while the level is not complete) and Start over (only
+// for a level that was started). The popup's Data is the level; a level button opens it with
+// PopupManager::Open<LevelInfoPopup>(level, false), over whatever is open.
+//
+// Continue shows an interstitial when one is ready and the pacing allows it, then opens the
+// level; Start over shows one whenever one is ready (playing a picture again is always a moment
+// for an ad), resets the level's progress and opens it. Either way the popup closes and the scene
+// "Level" opens through a LevelLoadTransition.
+//
+// The template is picked by the screen's shape when the popup manager builds the one instance:
+// the tall sheet, which slides up (LevelInfoPopupTallAnimation), or the wide card, which pops up
+// (LevelInfoPopupWideAnimation); the presentation component on the popup's node is the one that
+// plays. The popup holds one use of the level's preview from the start of its opening to the end
+// of its closing animation. Texts follow the current language each time it opens. Main thread
+// only.
 class LevelInfoPopup final : public PopupWithData<std::shared_ptr<Level>> {
 public:
     static constexpr const char* TemplateName = "LevelInfoPopup";
+
+    using LevelAction = std::function<void(const std::shared_ptr<Level>&)>;
 
     // The entry for PopupManager::Create: the tall sheet by default, the wide card on wide screens.
     static VariableViews<View> Template();
@@ -42,9 +56,16 @@ public:
     // "Objects found: 3 / 10", or just the count while the level's item list is not known.
     static std::string ProgressText(const ILevelProgress& progress);
 
-    // Continue was tapped, with the level.
+    // Opens the level once the popup has started closing; by default the scene "Level" through a
+    // LevelLoadTransition. Null puts the default back. For tests and tools.
+    static void SetLevelOpener(LevelAction opener);
+    // Replaces the pacing rule Continue consults before an interstitial; null puts the ad
+    // strategy's own rule (InterstitialAdStrategy::IsInterstitialAvailable) back. For tests.
+    static void SetInterstitialAvailability(std::function<bool()> rule);
+
+    // Continue was tapped, with the level (raised before the level opens).
     Event<std::shared_ptr<Level>> PlayClick;
-    // Start over was tapped, with the level.
+    // Start over was tapped, with the level (raised before its progress is reset).
     Event<std::shared_ptr<Level>> RestartClick;
 
     LevelInfoPresentation Presentation() const { return _presentation; }
@@ -57,17 +78,29 @@ public:
     void SetButtons(UIButton* play, UIButton* restart);
     // The texts that are set again whenever the popup opens.
     void SetTexts(Text* progress, Text* playLabel, Text* restartLabel);
+    // The presentation found on the popup's node when it was created; null before that.
+    PopupAnimation* Animation() const { return _animation.Get(); }
 
 protected:
-    // Connects Continue and Start over.
+    // Connects Continue and Start over and finds the presentation.
     void OnCreate() override;
-    // Shows the level's progress and the texts of the moment.
+    // Shows the level's progress, its buttons and the texts of the moment, and starts loading
+    // its preview.
     void OnOpenStart() override;
+    Task<> OnPlayOpenAnimation() override;
+    // The presentation's close, then the preview is given back.
+    Task<> OnPlayCloseAnimation() override;
+    void OnDestroy() override;
 
 private:
     static void Build(Node& root, LevelInfoPresentation presentation);
     void OnPlayClick();
     void OnRestartClick();
+    // Closes the popup and opens the level.
+    void OpenLevel(const std::shared_ptr<Level>& level);
+    void ShowButtons(const Level& level);
+    Task<> ShowPreview(std::shared_ptr<Level> level, std::uint64_t opening);
+    void ReleasePreview();
 
     LevelInfoPresentation _presentation = LevelInfoPresentation::Tall;
     Handle<Image> _preview;
@@ -76,6 +109,11 @@ private:
     Handle<Text> _progress;
     Handle<Text> _playLabel;
     Handle<Text> _restartLabel;
+    Handle<PopupAnimation> _animation;
+    // The level whose preview this popup holds one use of, and which opening took it: a picture
+    // that comes in for an earlier opening is not shown.
+    std::shared_ptr<Level> _previewHolder;
+    std::uint64_t _opening = 0;
 };
 
 }  // namespace orvia
