@@ -1,11 +1,13 @@
 #include "mainscreen/MyLevelsPopup.h"
 
+#include "content/Category.h"
 #include "content/DataMap.h"
 #include "content/Level.h"
 #include "engine/Canvas.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
 #include "engine/Text.h"
+#include "level/LevelScreenView.h"
 #include "localization/SystemLanguage.h"
 #include "localization/Texts.h"
 #include "mainscreen/LevelButton.h"
@@ -18,6 +20,8 @@
 #include "ui/Pool.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
+
+#include "app/GameFlowSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +311,56 @@ TEST_F(MyLevelsPopupTest, ATapOnALevelOpensItsInformationAboveTheList) {
     EXPECT_EQ(PopupManager::TopPopup(), popup);
     EXPECT_EQ(CellsOnScreen(), (std::vector<std::string>{"tower", "harbour"}));
     LevelButton::SetLevelOpener(nullptr);
+}
+
+// The real game against the demonstration content: two levels started one after the other, the
+// list opened as the main screen's button opens it, the older level tapped and started over.
+TEST(MyLevelsPopupGameTest, TheOlderLevelTappedInTheListStartsOverInTheLevelScreen) {
+    test::GameFlow flow;
+    flow.AcceptConsentBeforeStart();
+    flow.Start();
+    ASSERT_TRUE(flow.PumpUntilScene("Main"));
+    const std::vector<std::shared_ptr<Level>>& all = DataMap::GetCategory(DataMap::AllCategoryName)->Levels();
+    ASSERT_GE(all.size(), 2u);
+    const std::shared_ptr<Level> older = all[0];
+    const std::shared_ptr<Level> newer = all[1];
+    for (const auto& level : {older, newer}) {
+        ASSERT_TRUE(flow.Pump([&] { return !level->Progress().IsInited() || level->ProgressState().HasData(); }));
+        level->ProgressState().Init({"kite", "lamp"}, level->ContentVersion());
+        flow.App().Clock().AdvanceWall(std::chrono::minutes(3));
+    }
+    older->Progress().SetItem("kite", true);
+    ASSERT_EQ(DataMap::StartedLevelsCount(), 2);
+
+    PopupManager::Open<MyLevelsPopup>(DataMap::StartedLevels(), true);
+    ASSERT_TRUE(flow.PumpUntilPopup<MyLevelsPopup>());
+    auto* list = dynamic_cast<MyLevelsPopup*>(PopupManager::TopPopup());
+    ASSERT_EQ(list->LevelBar()->DataSource(), (std::vector{newer, older})) << "the one started last first";
+    const LevelsScrollView::Grid* grid = list->LevelBar()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const LevelButton* cell = nullptr;
+    for (int i = 0; i < grid->PoolSize(); ++i) {
+        if (grid->Cell(i)->Data() == older) {
+            cell = grid->Cell(i);
+        }
+    }
+    ASSERT_NE(cell, nullptr);
+    flow.TapNode(cell->GetNode());
+    ASSERT_TRUE(flow.PumpUntilPopup<LevelInfoPopup>());
+    auto* info = dynamic_cast<LevelInfoPopup*>(PopupManager::TopPopup());
+    EXPECT_EQ(info->Data(), older);
+    EXPECT_TRUE(info->PlayButton()->GetNode()->ActiveInHierarchy());
+    EXPECT_TRUE(info->RestartButton()->GetNode()->ActiveInHierarchy());
+    ASSERT_TRUE(flow.Pump([&] { return info->Preview()->Enabled(); })) << "the level's picture";
+
+    flow.TapNode(info->RestartButton()->GetNode());
+    EXPECT_EQ(older->Progress().FoundedCount(), 0) << "reset at the tap";
+    ASSERT_TRUE(flow.PumpUntilScene(LevelScreenView::SceneName));
+    EXPECT_EQ(dynamic_cast<LevelScreenView*>(UIManager::OpenedScene())->Data(), older);
+    EXPECT_EQ(older->Progress().FoundedCount(), 0);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr) << "both popups closed by the switch";
+    ASSERT_TRUE(flow.Pump([&] { return !PopupManager::IsBlocked(); }));
+    EXPECT_EQ(older->Preview().Holders(), 0) << "the popups gave the picture back";
 }
 
 }  // namespace
