@@ -49,7 +49,8 @@ namespace {
 using Localization::Texts;
 
 // 0.3 s of popup animation at 60 frames per second, and a frame to spare.
-constexpr int AnimationFrames = 19;
+// Four seconds: the longest opening (the level end's) with room to spare.
+constexpr int OpenFramesAtMost = 4 * 60;
 
 struct ScreenShape {
     const char* name;
@@ -191,8 +192,8 @@ TEST_P(GamePopupsTest, EveryPopupBuildsFromItsTemplateOpensOnScreenAndClosesAgai
         IViewFlow* flow = entry.open(game);
         ASSERT_EQ(flow, dynamic_cast<IViewFlow*>(popup));
         const Task<> opened = flow->WaitForOpen();
-        game.app.StepFrames(AnimationFrames);
-        EXPECT_TRUE(opened.IsCompleted());
+        // Most popups grow in 0.3 s; the level end holds its body back behind the confetti.
+        EXPECT_TRUE(game.app.RunUntil([&] { return opened.IsCompleted(); }, OpenFramesAtMost));
         EXPECT_EQ(PopupManager::TopPopup(), popup);
         EXPECT_TRUE(popup->GetNode()->ActiveInHierarchy());
 
@@ -210,8 +211,7 @@ TEST_P(GamePopupsTest, EveryPopupBuildsFromItsTemplateOpensOnScreenAndClosesAgai
 
         const Task<> closed = flow->WaitForClose();
         PopupManager::Close(popup);
-        game.app.StepFrames(AnimationFrames + 1);
-        EXPECT_TRUE(closed.IsCompleted());
+        EXPECT_TRUE(game.app.RunUntil([&] { return closed.IsCompleted(); }, OpenFramesAtMost));
         EXPECT_EQ(PopupManager::TopPopup(), nullptr);
         EXPECT_FALSE(popup->GetNode()->ActiveInHierarchy()) << "parked again";
     }
@@ -230,15 +230,19 @@ std::map<std::string, std::map<std::string, std::string>> OpenedTexts(SystemLang
     Texts::SetLanguage(openedIn);
     std::map<std::string, std::map<std::string, std::string>> byPopup;
     for (const PopupCase& entry : EveryPopup()) {
-        entry.open(game);
-        game.app.StepFrames(AnimationFrames);
+        IViewFlow* flow = entry.open(game);
+        if (flow) {
+            const Task<> opened = flow->WaitForOpen();
+            game.app.RunUntil([&] { return opened.IsCompleted(); }, OpenFramesAtMost);
+        }
         View* popup = entry.get(*game.manager);
-        if (!popup) {
+        if (!popup || !flow) {
             continue;
         }
         byPopup.emplace(entry.name, TextsOf(*popup));
+        const Task<> closed = flow->WaitForClose();
         PopupManager::Close(popup);
-        game.app.StepFrames(AnimationFrames + 1);
+        game.app.RunUntil([&] { return closed.IsCompleted(); }, OpenFramesAtMost);
     }
     return byPopup;
 }
