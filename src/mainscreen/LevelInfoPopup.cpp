@@ -17,7 +17,6 @@
 #include "tasks/TasksUtils.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/LevelLoadTransition.h"
-#include "ui/PopupManager.h"
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 
