@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvia::test {
 namespace {
@@ -36,6 +37,20 @@ std::optional<ScreenRect> FirstWholeButton(const std::vector<DumpedNode>& nodes)
         }
     }
     return std::nullopt;
+}
+
+// Whether the button at `rect` shows its level complete (the tick of its progress badge).
+bool ShowsComplete(const std::vector<DumpedNode>& nodes, const ScreenRect& rect) {
+    const std::string tick = std::string(ButtonPath) + "/Card/Progress/Container/Label/Complete";
+    bool inButton = false;
+    for (const DumpedNode& node : nodes) {
+        if (node.path == ButtonPath) {
+            inButton = std::abs(node.rect.x - rect.x) < 1.0f && std::abs(node.rect.y - rect.y) < 1.0f;
+        } else if (inButton && node.path == tick) {
+            return node.isActive;
+        }
+    }
+    return false;
 }
 
 TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
@@ -90,6 +105,8 @@ TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
     const auto again = FirstWholeButton(back);
     ASSERT_TRUE(again) << "home shows the tab at the level's row";
     EXPECT_EQ(again->y, button->y) << "the same row as when the level was opened";
+    EXPECT_TRUE(ShowsComplete(back, *button)) << "the level's badge says complete";
+    EXPECT_FALSE(ShowsComplete(ScriptedGame::ReadDump(grid), *button)) << "and did not before";
 
     // Through the information popup of the finished level, started over.
     const std::filesystem::path restarted = game.File("restarted.txt");
