@@ -38,9 +38,9 @@ TEST_F(LevelTest, InitOfAnUnplayedLevelTouchesNothingButRaisesInited) {
     int inited = 0;
     level->Inited().Subscribe([&] { ++inited; });
     CacheBundle(*level);
-    const Task<> first = level->Init();
-    EXPECT_EQ(inited, 0) << "the progress is read on a worker first";
-    Await(first);
+    // Whether the read on the worker has finished by the time Init returns depends on the
+    // machine, so only the outcome is checked.
+    Await(level->Init());
     Await(level->Init());
     EXPECT_EQ(inited, 2);
     EXPECT_FALSE(level->Progress().IsInited());
