@@ -1,8 +1,5 @@
 #include "app/StartScreens.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Text.h"
@@ -20,10 +17,7 @@ constexpr float GlyphSize = 170.0f;
 }  // namespace
 
 Node* StartScreens::BuildBase(Node& root) {
-    root.CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
-    Node* canvas = root.CreateChild("Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<CanvasScaler>()->SetMatchWidthOrHeight(Theme::CanvasMatch);
+    Node* canvas = Theme::BuildSceneCanvas(root);
     Node* background = canvas->CreateChild("Background");
     background->StretchToParent();
     background->AddComponent<Image>()->SetColor(Theme::Background);

@@ -5,7 +5,6 @@
 #include "app/ConfigManager.h"
 #include "content/DataMap.h"
 #include "content/Level.h"
-#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasScaler.h"
 #include "engine/HorizontalLayoutGroup.h"
@@ -93,12 +92,7 @@ void LevelScreenView::RegisterPoolTemplates() {
 }
 
 void LevelScreenView::Build(Node& root) {
-    root.CreateChild("Main Camera")->AddComponent<orvia::Camera>()->SetBackgroundColor(Theme::Background);
-    Node* canvas = root.CreateChild("Canvas");
-    canvas->AddComponent<Canvas>();
-    auto* scaler = canvas->AddComponent<CanvasScaler>();
-    scaler->SetReferenceResolution(Theme::ReferenceResolution);
-    scaler->SetMatchWidthOrHeight(Theme::CanvasMatch);
+    Node* canvas = Theme::BuildSceneCanvas(root);
 
     Parts parts;
     parts.blockers.push_back(AddBackground(*canvas, "TopBackground", BGType::Top, Theme::Background));

@@ -5,9 +5,7 @@
 #include "content/CategoryData.h"
 #include "content/DataMap.h"
 #include "content/Level.h"
-#include "engine/Camera.h"
 #include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
 #include "engine/Image.h"
 #include "engine/LayoutElement.h"
 #include "engine/LayoutRebuilder.h"
@@ -134,12 +132,7 @@ Image* AddBadge(Node& button) {
 // --- Building -----------------------------------------------------------------------------------
 
 void MainScreen::Build(Node& root) {
-    root.CreateChild("Main Camera")->AddComponent<orvia::Camera>()->SetBackgroundColor(Theme::Background);
-    Node* canvas = root.CreateChild("Canvas");
-    canvas->AddComponent<Canvas>();
-    auto* scaler = canvas->AddComponent<CanvasScaler>();
-    scaler->SetReferenceResolution(Theme::ReferenceResolution);
-    scaler->SetMatchWidthOrHeight(Theme::CanvasMatch);
+    Node* canvas = Theme::BuildSceneCanvas(root);
 
     Parts parts;
     // The sections one under the other; the safe area's insets pad the column (FitSafeArea).

@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include "engine/Button.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/CanvasScaler.h"
@@ -172,6 +173,16 @@ Theme::PopupFrame Theme::BuildPopupFrame(Node& root, const PopupFrameLayout& lay
         close->SetAnchoredPosition({-CloseButtonInset, -CloseButtonInset});
     }
     return parts;
+}
+
+Node* Theme::BuildSceneCanvas(Node& root) {
+    root.CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Background);
+    Node* canvas = root.CreateChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution(ReferenceResolution);
+    scaler->SetMatchWidthOrHeight(CanvasMatch);
+    return canvas;
 }
 
 void Theme::BuildPopupManager(Node& node) {

@@ -103,6 +103,10 @@ public:
     // in the top-right corner. `root` is the popup's own (full-screen) node.
     static PopupFrame BuildPopupFrame(Node& root, const PopupFrameLayout& layout);
 
+    // A scene's camera ("Main Camera", the paper background) and its root canvas ("Canvas", scaled
+    // from the reference screen); returns the canvas.
+    static Node* BuildSceneCanvas(Node& root);
+
     // The popup manager's object: a root canvas above the scenes and the backdrop as its first
     // child. The PopupManager component is added by PopupManager::Create.
     static void BuildPopupManager(Node& node);
