@@ -24,8 +24,7 @@ void ExitPopup::Build(Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
     popup->SetButtonYes(frame.primary);
-    Node* label = frame.primary ? frame.primary->GetNode()->Find("Label") : nullptr;
-    popup->SetTexts(frame.message, label ? label->GetComponent<Text>() : nullptr);
+    popup->SetTexts(frame.message, Theme::ButtonLabel(frame.primary));
 }
 
 void ExitPopup::SetTexts(Text* message, Text* yesLabel) {

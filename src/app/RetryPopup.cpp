@@ -10,15 +10,6 @@
 
 namespace orvia {
 
-namespace {
-
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
-}  // namespace
-
 void RetryPopup::BuildFrame(RetryPopup& popup, Node& root) {
     Theme::PopupFrameLayout layout;
     layout.icon = popup._look.icon;
@@ -28,7 +19,7 @@ void RetryPopup::BuildFrame(RetryPopup& popup, Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup.SetButtonClose(frame.close);
     popup.SetRetryButton(frame.primary);
-    popup.SetTexts(frame.title, frame.message, LabelOf(frame.primary));
+    popup.SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
 }
 
 void RetryPopup::SetTexts(Text* title, Text* message, Text* retryLabel) {

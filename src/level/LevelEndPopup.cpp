@@ -43,7 +43,6 @@ using Localization::Texts;
 constexpr const char* LogTag = "[LevelEndPopup]";
 
 constexpr float PreviewHeight = 420.0f;
-constexpr int PreviewRadius = 32;
 constexpr float HeaderHeight = 52.0f;
 constexpr float HeaderSize = 38.0f;
 constexpr float RowHeight = 180.0f;
@@ -66,33 +65,6 @@ bool IsInterstitialAllowed() {
 std::size_t UniformIndex(std::size_t count) {
     static std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
-}
-
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
-// The preview's place: a soft rounded placeholder with a picture glyph, and the picture itself
-// over it, kept in proportion and off until there is one.
-Image* AddPreviewArea(Node& parent) {
-    Node* area = parent.CreateChild("Preview");
-    area->AddComponent<LayoutElement>()->SetPreferredHeight(PreviewHeight);
-    auto* placeholder = area->AddComponent<Image>(ShapeTextures::RoundedRect(PreviewRadius));
-    placeholder->SetType(Image::Type::Sliced);
-    placeholder->SetColor(Theme::Track);
-    placeholder->SetRaycastTarget(false);
-    Text* glyph = Theme::AddText(*area, "Glyph", "\xF0\x9F\x96\xBC\xEF\xB8\x8F",  // framed picture
-                                 Theme::IconSize, FontFace::Regular, Theme::Ink);
-    glyph->SetAlpha(0.5f);
-
-    Node* picture = area->CreateChild("Picture");
-    picture->StretchToParent();
-    auto* image = picture->AddComponent<Image>();
-    image->SetPreserveAspect(true);
-    image->SetRaycastTarget(false);
-    image->SetEnabled(false);
-    return image;
 }
 
 // The row of suggestions: a rounded strip with the sideways-scrolling row of level buttons in it.
@@ -157,14 +129,14 @@ void LevelEndPopup::Build(Node& root) {
     column->SetControlsChildHeight(true);
     column->SetForcesChildExpandWidth(true);
     column->SetForcesChildExpandHeight(false);
-    popup->SetPreview(AddPreviewArea(*content));
+    popup->SetPreview(Theme::AddPreviewArea(*content, PreviewHeight));
 
     Node* headerRow = content->CreateChild("SuggestionsHeader");
     headerRow->AddComponent<LayoutElement>()->SetPreferredHeight(HeaderHeight);
     Text* header = Theme::AddText(*headerRow, "Label", Texts::Label_RecommendedForYou(), HeaderSize, FontFace::Bold,
                                   Theme::InkSoft, TextAnchor::LowerLeft);
     popup->SetLevelBar(AddSuggestionRow(*content));
-    popup->SetTexts(frame.title, header, LabelOf(frame.secondary), LabelOf(frame.primary));
+    popup->SetTexts(frame.title, header, Theme::ButtonLabel(frame.secondary), Theme::ButtonLabel(frame.primary));
 
     // Over everything, outside the body's fade: the confetti plays while the body is invisible.
     Confetti* top = Confetti::Build(*root.CreateChild("TopConfetti"), Confetti::Emitter::Top);

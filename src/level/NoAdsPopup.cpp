@@ -8,15 +8,6 @@
 
 namespace orvia {
 
-namespace {
-
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
-}  // namespace
-
 VariableViews<View> NoAdsPopup::Template() {
     return VariableViews<View>(LayoutTemplate(TemplateName, &NoAdsPopup::Build));
 }
@@ -32,7 +23,7 @@ void NoAdsPopup::Build(Node& root) {
     layout.hasCloseButton = false;
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.primary);
-    popup->SetTexts(frame.title, frame.message, LabelOf(frame.primary));
+    popup->SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
 }
 
 void NoAdsPopup::SetTexts(Text* title, Text* message, Text* okLabel) {

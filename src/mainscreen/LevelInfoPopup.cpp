@@ -31,7 +31,6 @@ using Localization::Texts;
 
 constexpr float TallPreviewHeight = 640.0f;
 constexpr float WidePreviewHeight = 460.0f;
-constexpr int PreviewRadius = 32;
 constexpr float ProgressSize = 46.0f;
 // The shown sheet reaches this far below the screen's bottom edge, so that only its top corners
 // are rounded; its padding keeps the buttons above the edge.
@@ -57,32 +56,6 @@ void OpenLevelScene(const std::shared_ptr<Level>& level) {
     UIManager::OpenScene(LevelScreenView::SceneName, std::make_shared<LevelLoadTransition>(level));
 }
 
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
-// The preview's place: a soft rounded placeholder with a picture glyph, and the picture itself
-// over it, kept in proportion and off until there is one.
-Image* AddPreviewArea(Node& parent, float height) {
-    Node* area = parent.CreateChild("Preview");
-    area->AddComponent<LayoutElement>()->SetPreferredHeight(height);
-    auto* placeholder = area->AddComponent<Image>(ShapeTextures::RoundedRect(PreviewRadius));
-    placeholder->SetType(Image::Type::Sliced);
-    placeholder->SetColor(Theme::Track);
-    placeholder->SetRaycastTarget(false);
-    Text* glyph = Theme::AddText(*area, "Glyph", "\xF0\x9F\x96\xBC\xEF\xB8\x8F",  // framed picture
-                                 Theme::IconSize, FontFace::Regular, Theme::Ink);
-    glyph->SetAlpha(0.5f);
-
-    Node* picture = area->CreateChild("Picture");
-    picture->StretchToParent();
-    auto* image = picture->AddComponent<Image>();
-    image->SetPreserveAspect(true);
-    image->SetRaycastTarget(false);
-    image->SetEnabled(false);
-    return image;
-}
 
 }  // namespace
 
@@ -130,13 +103,13 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
     column->SetControlsChildHeight(true);
     column->SetForcesChildExpandWidth(true);
     column->SetForcesChildExpandHeight(false);
-    popup->SetPreview(AddPreviewArea(*content, isTall ? TallPreviewHeight : WidePreviewHeight));
+    popup->SetPreview(Theme::AddPreviewArea(*content, isTall ? TallPreviewHeight : WidePreviewHeight));
     Text* progress = frame.title;
     progress->SetFontSize(ProgressSize);
 
     popup->SetButtonClose(frame.close);
     popup->SetButtons(frame.primary, frame.secondary);
-    popup->SetTexts(progress, LabelOf(frame.primary), LabelOf(frame.secondary));
+    popup->SetTexts(progress, Theme::ButtonLabel(frame.primary), Theme::ButtonLabel(frame.secondary));
 }
 
 std::string LevelInfoPopup::ProgressText(const ILevelProgress& progress) {

@@ -15,11 +15,6 @@ namespace {
 constexpr std::string_view LinkOpen = "<link";
 constexpr std::string_view LinkClose = "</link>";
 
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
 }  // namespace
 
 VariableViews<View> GDPRPopup::Template() {
@@ -37,7 +32,7 @@ void GDPRPopup::Build(Node& root) {
     layout.hasCloseButton = false;
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonAccept(frame.primary);
-    popup->SetTexts(frame.title, frame.message, LabelOf(frame.primary));
+    popup->SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
 }
 
 std::string GDPRPopup::WithoutLinks(std::string_view richText) {

@@ -40,11 +40,6 @@ constexpr float VersionSize = 30.0f;
 // A stored volume this close to 1 counts as on.
 constexpr float VolumeOnTolerance = 0.01f;
 
-Text* LabelOf(UIButton* button) {
-    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
 Node* AddRow(Node& parent, std::string name, float height) {
     Node* row = parent.CreateChild(std::move(name));
     row->AddComponent<LayoutElement>()->SetPreferredHeight(height);
@@ -127,7 +122,7 @@ Node* AddButtonRow(Node& list, std::string name) {
 UIButton* AddButton(Node& row, std::string name, std::string label, Theme::ButtonStyle style) {
     UIButton* button = Theme::BuildButton(row, std::move(name), std::move(label), style);
     button->GetNode()->AddComponent<LayoutElement>()->SetFlexibleWidth(1.0f);
-    if (Text* text = LabelOf(button)) {
+    if (Text* text = Theme::ButtonLabel(button)) {
         // Some languages have long words for these; they shrink rather than spill out.
         text->SetFontSize(ButtonLabelSize);
         text->SetBestFit(true);
@@ -179,11 +174,11 @@ void SettingsPopup::Build(Node& root) {
     UIButton* terms = AddButton(*third, "Terms", Texts::Label_TermsOfUse(), Style::Secondary);
     UIButton* privacy = AddButton(*third, "Privacy", Texts::Label_Policy(), Style::Secondary);
     popup->SetButtons(moreGames, rate, contactUs, terms, privacy);
-    popup->AddLocalizedText(LabelOf(moreGames), &Texts::Label_MoreGames);
-    popup->AddLocalizedText(LabelOf(rate), &Texts::Button_rate);
-    popup->AddLocalizedText(LabelOf(contactUs), &Texts::Button_contactUs);
-    popup->AddLocalizedText(LabelOf(terms), &Texts::Label_TermsOfUse);
-    popup->AddLocalizedText(LabelOf(privacy), &Texts::Label_Policy);
+    popup->AddLocalizedText(Theme::ButtonLabel(moreGames), &Texts::Label_MoreGames);
+    popup->AddLocalizedText(Theme::ButtonLabel(rate), &Texts::Button_rate);
+    popup->AddLocalizedText(Theme::ButtonLabel(contactUs), &Texts::Button_contactUs);
+    popup->AddLocalizedText(Theme::ButtonLabel(terms), &Texts::Label_TermsOfUse);
+    popup->AddLocalizedText(Theme::ButtonLabel(privacy), &Texts::Label_Policy);
 
     Node* version = AddRow(*list, "Version", VersionHeight);
     popup->SetLabelVersion(Theme::AddText(*version, "Label", "", VersionSize, FontFace::Regular, Theme::InkSoft));

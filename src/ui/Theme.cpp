@@ -175,6 +175,30 @@ Theme::PopupFrame Theme::BuildPopupFrame(Node& root, const PopupFrameLayout& lay
     return parts;
 }
 
+Text* Theme::ButtonLabel(const UIButton* button) {
+    Node* label = button ? button->GetNode()->Find("Label") : nullptr;
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
+Image* Theme::AddPreviewArea(Node& parent, float height) {
+    Node* area = parent.CreateChild("Preview");
+    area->AddComponent<LayoutElement>()->SetPreferredHeight(height);
+    auto* placeholder = area->AddComponent<Image>(ShapeTextures::RoundedRect(PreviewRadius));
+    placeholder->SetType(Image::Type::Sliced);
+    placeholder->SetColor(Track);
+    placeholder->SetRaycastTarget(false);
+    Text* glyph = AddText(*area, "Glyph", "\xF0\x9F\x96\xBC\xEF\xB8\x8F", IconSize);  // framed picture
+    glyph->SetAlpha(0.5f);
+
+    Node* picture = area->CreateChild("Picture");
+    picture->StretchToParent();
+    auto* image = picture->AddComponent<Image>();
+    image->SetPreserveAspect(true);
+    image->SetRaycastTarget(false);
+    image->SetEnabled(false);
+    return image;
+}
+
 Node* Theme::BuildSceneCanvas(Node& root) {
     root.CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Background);
     Node* canvas = root.CreateChild("Canvas");

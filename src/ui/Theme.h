@@ -8,6 +8,7 @@
 
 namespace orvia {
 
+class Image;
 class Node;
 class UIButton;
 
@@ -48,6 +49,7 @@ public:
     static constexpr float BodySize = 42.0f;
     static constexpr float ButtonHeight = 128.0f;
     static constexpr int ButtonRadius = 40;
+    static constexpr int PreviewRadius = 32;
     static constexpr float ButtonLabelSize = 46.0f;
     static constexpr float ButtonSpacing = 24.0f;
     static constexpr float ButtonPressScale = 0.96f;
@@ -96,6 +98,12 @@ public:
                          TextAnchor alignment = TextAnchor::MiddleCenter);
     // A rounded button with a label, as a child of `parent` (place and size it afterwards).
     static UIButton* BuildButton(Node& parent, std::string name, std::string label, ButtonStyle style);
+    // The label text of a button BuildButton made; null for none.
+    static Text* ButtonLabel(const UIButton* button);
+    // A level preview's place under `parent`, `height` tall: a soft rounded placeholder with a
+    // picture glyph and, over it, the picture's image (kept in proportion, off until there is a
+    // picture), which it returns.
+    static Image* AddPreviewArea(Node& parent, float height);
     // The round close button with a drawn cross.
     static UIButton* BuildCloseButton(Node& parent);
     // The standard popup: a centred rounded panel with its shadow and, top to bottom, the icon,
