@@ -15,6 +15,7 @@
 #include "support/TouchSimulator.h"
 #include "tasks/Task.h"
 #include "ui/Theme.h"
+#include "ads/FakeVideoDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,7 @@ using test::TestApplication;
 
 constexpr int FramesPerSecond = 60;
 
-// A rewarded video slot whose readiness the test sets; a show ends at once with `result`.
-class FakeRewarded final : public IVideoDispatcher {
-public:
-    bool IsReady() const override { return ready; }
-    Task<bool> LoadAsync() override { return Task<bool>::FromResult(ready); }
-    Task<AdDisplayResult> ShowAsync() override {
-        ++shows;
-        return Task<AdDisplayResult>::FromResult(result);
-    }
-
-    bool ready = false;
-    AdDisplayResult result = AdDisplayResult::Success;
-    int shows = 0;
-};
+using FakeRewarded = testing::FakeVideoDispatcher;
 
 // A canvas on a small headless screen, a fake rewarded slot, and the activity flag in its start
 // state.

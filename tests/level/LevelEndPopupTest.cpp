@@ -25,6 +25,7 @@
 #include "tasks/Task.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
+#include "ads/FakeVideoDispatcher.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -45,19 +46,7 @@ using Localization::Texts;
 constexpr int FramesPerSecond = 60;
 constexpr const char* Frame = "PopupManager/LevelEndPopup/Frame/";
 
-// An interstitial slot whose readiness the test sets; a show ends at once.
-class FakeInterstitial final : public IVideoDispatcher {
-public:
-    bool IsReady() const override { return ready; }
-    Task<bool> LoadAsync() override { return Task<bool>::FromResult(ready); }
-    Task<AdDisplayResult> ShowAsync() override {
-        ++shows;
-        return Task<AdDisplayResult>::FromResult(AdDisplayResult::Success);
-    }
-
-    bool ready = false;
-    int shows = 0;
-};
+using FakeInterstitial = testing::FakeVideoDispatcher;
 
 // The popup manager with the level end popup over an empty scene, the element pool with the
 // level buttons of the suggestion row, analytics into the journal, an interstitial slot of the

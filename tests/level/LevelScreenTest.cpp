@@ -31,6 +31,7 @@
 #include "ui/LevelLoadTransition.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
+#include "ads/FakeVideoDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,7 @@ using Journal = std::vector<std::string>;
 constexpr int FramesPerSecond = 60;
 constexpr float HintReminderSeconds = LevelScreenView::HintReminderSeconds;
 
-// A rewarded video slot whose readiness and outcome the test sets; a show ends at once.
-class FakeRewarded final : public IVideoDispatcher {
-public:
-    bool IsReady() const override { return ready; }
-    Task<bool> LoadAsync() override { return Task<bool>::FromResult(ready); }
-    Task<AdDisplayResult> ShowAsync() override {
-        ++shows;
-        return Task<AdDisplayResult>::FromResult(result);
-    }
-
-    bool ready = false;
-    AdDisplayResult result = AdDisplayResult::Success;
-    int shows = 0;
-};
+using FakeRewarded = testing::FakeVideoDispatcher;
 
 class FakeBanner final : public IBannerDispatcher {
 public:

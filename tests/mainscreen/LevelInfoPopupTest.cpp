@@ -23,6 +23,7 @@
 #include "ui/Pool.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
+#include "ads/FakeVideoDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,7 @@ using Localization::Texts;
 constexpr int AnimationFrames = 33;
 constexpr const char* Buttons = "PopupManager/LevelInfoPopup/Frame/Buttons/";
 
-// An interstitial slot whose readiness the test sets; a show ends at once.
-class FakeInterstitial final : public IVideoDispatcher {
-public:
-    bool IsReady() const override { return ready; }
-    Task<bool> LoadAsync() override { return Task<bool>::FromResult(ready); }
-    Task<AdDisplayResult> ShowAsync() override {
-        ++shows;
-        return Task<AdDisplayResult>::FromResult(AdDisplayResult::Success);
-    }
-
-    bool ready = false;
-    int shows = 0;
-};
+using FakeInterstitial = testing::FakeVideoDispatcher;
 
 // An analytics service writing "levelrestart level=2 levelId=harbour" lines into the test's
 // journal.
