@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace orvia {
 
 // Keeps the interstitial loaded and decides whether one may be shown now.
@@ -12,6 +14,11 @@ public:
     // Whether the rules allow an interstitial now (ads on, enough levels started, the delay since
     // the last one over). Main thread.
     static bool IsInterstitialAvailable();
+
+    // Shows the interstitial when the slot has one ready and `isAllowed` (when given) agrees, and
+    // reports it for the level `levelId`; the show is not awaited (the next screen opens under
+    // the ad). Whether one was shown. Main thread.
+    static bool ShowIfReady(std::string_view levelId, bool (*isAllowed)() = nullptr);
 };
 
 }  // namespace orvia

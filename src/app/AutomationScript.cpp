@@ -10,6 +10,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
+#include "engine/TreeDump.h"
 #include "engine/Time.h"
 #include "ui/Theme.h"
 
@@ -268,22 +269,6 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
     return {};
 }
 
-std::string Number(float value) {
-    // Rounded first, so that -0.001 prints as 0 and 99.999 as 100.
-    double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
-    if (rounded == 0.0) {
-        rounded = 0.0;
-    }
-    std::string text = fmt::format("{:.2f}", rounded);
-    while (!text.empty() && text.back() == '0') {
-        text.pop_back();
-    }
-    if (!text.empty() && text.back() == '.') {
-        text.pop_back();
-    }
-    return text;
-}
-
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -306,7 +291,8 @@ void AppendTree(const Node& node, std::string& out) {
     }
     const Rect rect = AutomationScript::ScreenRect(node);
     out += fmt::format("{}\t{}\t({}, {}, {}, {})", node.Path(), node.ActiveInHierarchy() ? "active" : "inactive",
-                       Number(rect.x), Number(rect.y), Number(rect.width), Number(rect.height));
+                       TreeDump::Number(rect.x), TreeDump::Number(rect.y), TreeDump::Number(rect.width),
+                       TreeDump::Number(rect.height));
     if (const Text* text = node.GetComponent<Text>()) {
         out += '\t';
         out += Quoted(text->GetText());
@@ -484,7 +470,7 @@ bool AutomationScript::CheckOnScreen(const AutomationCommand& command, Vec2 scre
         return true;
     }
     problem = fmt::format("{}: the point at screen pixel ({}, {}) is off the {}x{} screen", CommandName(command.type),
-                          Number(screenPoint.x), Number(screenPoint.y), Screen::Width(), Screen::Height());
+                          TreeDump::Number(screenPoint.x), TreeDump::Number(screenPoint.y), Screen::Width(), Screen::Height());
     return false;
 }
 

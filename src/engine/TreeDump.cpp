@@ -15,9 +15,7 @@
 
 namespace orvia {
 
-namespace {
-
-std::string Number(float value) {
+std::string TreeDump::Number(float value) {
     // Rounded first, so that -0.001 prints as 0 and 99.999 as 100.
     double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
     if (rounded == 0.0) {
@@ -32,8 +30,6 @@ std::string Number(float value) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string TreeDump::TypeName(const Component& component) {
     const char* mangled = typeid(component).name();

@@ -23,6 +23,8 @@ public:
     static std::string Line(const Node& node);
     // The node's rect in its parent's space, as the dump prints it.
     static Rect RectInParent(const Node& node);
+    // A number as the dump prints it: rounded to two decimals, trailing zeros dropped ("12.5").
+    static std::string Number(float value);
     // A component's type name without namespaces ("LayoutElement").
     static std::string TypeName(const Component& component);
 

@@ -367,11 +367,7 @@ void LevelEndPopup::OnRestartWithAdClick() {
     }
     RestartClick.Invoke(level);
     // Playing again is a moment for an ad whatever the pacing says.
-    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
-    if (interstitial && interstitial->IsReady()) {
-        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
-        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
-    }
+    InterstitialAdStrategy::ShowIfReady(level->Name());
     // The reset reaches the rules through Resetted: they rebuild the strip and the field, and the
     // level screen starts over.
     level->Restart();

@@ -299,11 +299,7 @@ void LevelButton::OnClick() {
         }
         return;
     }
-    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
-    if (interstitial && interstitial->IsReady() && InterstitialAdStrategy::IsInterstitialAvailable()) {
-        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
-        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
-    }
+    InterstitialAdStrategy::ShowIfReady(level->Name(), &InterstitialAdStrategy::IsInterstitialAvailable);
     if (const LevelAction& opener = LevelOpener()) {
         opener(level);
     } else {

@@ -255,12 +255,8 @@ void LevelInfoPopup::OnPlayClick() {
         return;
     }
     PlayClick.Invoke(level);
-    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
-    if (interstitial && interstitial->IsReady() && IsInterstitialAllowed()) {
-        // Not awaited: the level loads under the ad.
-        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
-        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
-    }
+    // The level loads under the ad.
+    InterstitialAdStrategy::ShowIfReady(level->Name(), &IsInterstitialAllowed);
     OpenLevel(level);
 }
 
@@ -271,11 +267,7 @@ void LevelInfoPopup::OnRestartClick() {
     }
     RestartClick.Invoke(level);
     // Playing a picture again is a moment for an ad whatever the pacing says.
-    const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
-    if (interstitial && interstitial->IsReady()) {
-        TasksUtils::AvoidUnobserved(interstitial->ShowAsync());
-        AnalyticsEvents::InterstitialShown(DataMap::StartedLevelsCount(), level->Name());
-    }
+    InterstitialAdStrategy::ShowIfReady(level->Name());
     // Saved before the level loads, so the level screen reads the fresh progress.
     level->Restart();
     OpenLevel(level);
