@@ -14,7 +14,7 @@
 namespace orvia {
 
 void GameScenes::BuildSplash(Node& root) {
-    StartScreens::BuildSplash(root);
+    StartScreens::Build(root);
     // Made with the first scene; it moves to the persistent root and lives for the process.
     if (!PopupManager::Instance()) {
         PopupManager::Create(GamePopups::Templates());
@@ -23,7 +23,7 @@ void GameScenes::BuildSplash(Node& root) {
 }
 
 void GameScenes::BuildLoading(Node& root) {
-    StartScreens::BuildLoading(root);
+    StartScreens::Build(root);
     root.CreateChild("LoadingScene")->AddComponent<LoadingScene>();
 }
 

@@ -130,9 +130,6 @@ Task<> LoadingScene::RunLoadProcess(Handle<LoadingScene> self) {
         // A newer load process (a restart) has taken over.
         co_return;
     }
-    if (result == LoadResult::Success) {
-        SetProgress(self, ContentProgress);
-    }
     Task<> checked = CheckLoadingResult(self, token, result);
     co_await checked;
 }

@@ -37,9 +37,8 @@ public:
     // The indicator this scene shows (tests).
     LoadingBlocker* Indicator() const { return _indicator.Get(); }
 
-    // Progress shown for each finished step of the process, 0 to 1.
+    // Progress shown once the game data is in (the bar is full when the content is).
     static constexpr float GameDataProgress = 0.2f;
-    static constexpr float ContentProgress = 0.9f;
 
 protected:
     void OnLoaded() override;

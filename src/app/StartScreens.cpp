@@ -43,13 +43,7 @@ void StartScreens::AddTitle(Node& canvas) {
     Theme::AddText(*name, "Text", Localization::Texts::AppName(), NameSize, FontFace::Bold);
 }
 
-Node* StartScreens::BuildSplash(Node& root) {
-    Node* canvas = BuildBase(root);
-    AddTitle(*canvas);
-    return canvas;
-}
-
-Node* StartScreens::BuildLoading(Node& root) {
+Node* StartScreens::Build(Node& root) {
     Node* canvas = BuildBase(root);
     AddTitle(*canvas);
     return canvas;

@@ -20,8 +20,6 @@ struct State {
     SubscriptionId update = 0;
     SubscriptionId switched = 0;
     bool isMainLoaded = false;
-    bool isDrawnLogged = false;
-    bool isUncoveredLogged = false;
 };
 
 State& Current() {
@@ -39,25 +37,26 @@ double StartupTimer::ElapsedMilliseconds() {
 
 void StartupTimer::Watch() {
     State& state = Current();
+    // Each watch ends itself once its line is written, so nothing runs per frame afterwards.
     state.sceneLoaded = SceneManager::SceneLoaded().Subscribe([](const std::string& name) {
-        if (name == MainSceneName) {
-            Current().isMainLoaded = true;
-        }
-    });
-    // The update after the scene was built runs once its first frame has been presented.
-    state.update = MainThreadHelper::ApplicationUpdate().Subscribe([] {
         State& current = Current();
-        if (current.isMainLoaded && !current.isDrawnLogged) {
-            current.isDrawnLogged = true;
-            Log::Info("{} {:.0f} ms", MainDrawnLine, ElapsedMilliseconds());
+        if (name != MainSceneName) {
+            return;
         }
+        current.isMainLoaded = true;
+        SceneManager::SceneLoaded().Unsubscribe(std::exchange(current.sceneLoaded, 0));
+        // The update after the scene was built runs once its first frame has been presented.
+        current.update = MainThreadHelper::ApplicationUpdate().Subscribe([] {
+            State& drawn = Current();
+            Log::Info("{} {:.0f} ms", MainDrawnLine, ElapsedMilliseconds());
+            MainThreadHelper::ApplicationUpdate().Unsubscribe(std::exchange(drawn.update, 0));
+        });
     });
     state.switched = UIManager::SceneSwitched().Subscribe([] {
         State& current = Current();
-        if (current.isMainLoaded && !current.isUncoveredLogged &&
-            SceneManager::ActiveSceneName() == MainSceneName) {
-            current.isUncoveredLogged = true;
+        if (current.isMainLoaded && SceneManager::ActiveSceneName() == MainSceneName) {
             Log::Info("{} {:.0f} ms", MainUncoveredLine, ElapsedMilliseconds());
+            UIManager::SceneSwitched().Unsubscribe(std::exchange(current.switched, 0));
         }
     });
 }
