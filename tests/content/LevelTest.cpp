@@ -122,8 +122,9 @@ TEST_F(LevelTest, PreloadInitialisesTheFirstLevelsOneAfterAnother) {
         category.AddLevel(level);
         levels.push_back(level);
     }
+    // Preload does not wait: a read that the worker finishes before it is awaited goes on at
+    // once, so whether the first levels are done when it returns depends on the machine.
     category.Preload(2);
-    EXPECT_TRUE(order.empty()) << "the walk runs on by itself";
     ASSERT_TRUE(loop->Settle([&] { return order.size() == 2; }));
     loop->Settle([] { return false; }, 200);
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
