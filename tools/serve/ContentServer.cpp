@@ -360,8 +360,7 @@ std::optional<ContentFaultRule> ContentServer::TakeRule(const std::string& path)
     return std::nullopt;
 }
 
-bool ContentServer::WaitOnClock(std::chrono::milliseconds span) const {
-    const IClock::SteadyTime until = _clock.SteadyNow() + span;
+bool ContentServer::WaitOnClock(IClock::SteadyTime until) const {
     while (!_isStopping && _clock.SteadyNow() < until) {
         _clock.WaitUntil(until, _isStopping);
     }
@@ -425,8 +424,9 @@ void ContentServer::HandleGet(const httplib::Request& request, httplib::Response
         return;
     }
     if (rule && rule->Kind == ContentFault::Delay) {
+        const IClock::SteadyTime until = _clock.SteadyNow() + rule->Wait;
         StallGuard stall(*this);
-        if (!WaitOnClock(rule->Wait)) {
+        if (!WaitOnClock(until)) {
             response.status = 503;
             response.set_content("stopping\n", "text/plain");
             return;
@@ -484,8 +484,9 @@ void ContentServer::HandleGet(const httplib::Request& request, httplib::Response
                     return false;
                 }
                 if (offset + count < body->size()) {
+                    const IClock::SteadyTime until = _clock.SteadyNow() + wait;
                     StallGuard stall(*this);
-                    return WaitOnClock(wait);
+                    return WaitOnClock(until);
                 }
                 return true;
             });

@@ -111,7 +111,10 @@ private:
     void Shutdown();
     void HandleGet(const httplib::Request& request, httplib::Response& response);
     std::optional<ContentFaultRule> TakeRule(const std::string& path);
-    bool WaitOnClock(std::chrono::milliseconds span) const;
+    // Waits until the clock reaches `until`; false when the server stops first. The deadline is
+    // taken before the request counts as stalled, so a test that moves the clock as soon as it
+    // sees the stall never pushes the deadline along with it.
+    bool WaitOnClock(IClock::SteadyTime until) const;
     std::optional<std::filesystem::path> Resolve(const std::string& path) const;
 
     std::filesystem::path _root;
