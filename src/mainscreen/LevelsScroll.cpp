@@ -1,17 +1,11 @@
 #include "mainscreen/LevelsScroll.h"
 
-#include "content/Level.h"
 #include "engine/ContentSizeFitter.h"
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/Image.h"
-#include "engine/LayoutRebuilder.h"
-#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
 #include "engine/ScrollView.h"
-#include "ui/Pool.h"
-
-#include <utility>
 
 namespace orvia {
 
@@ -41,8 +35,8 @@ LevelsScroll* LevelsScroll::Build(Node& node) {
 }
 
 void LevelsScroll::SetParts(Node* container, ScrollView* scroll) {
-    _container = container;
-    _scroll = scroll;
+    SetContainer(container);
+    SetScroll(scroll);
 }
 
 void LevelsScroll::SetData(const std::vector<std::shared_ptr<Level>>& levels) {
@@ -51,35 +45,6 @@ void LevelsScroll::SetData(const std::vector<std::shared_ptr<Level>>& levels) {
     }
 }
 
-LevelButton* LevelsScroll::AddItem(std::shared_ptr<Level> level) {
-    Node* container = _container.Get();
-    if (!container) {
-        Log::Error("[LevelsScroll] The row has no container; level {0} is not shown", level ? level->Name() : "");
-        return nullptr;
-    }
-    LevelButton* button = Pool::Get<LevelButton>(container);
-    if (!button) {
-        return nullptr;
-    }
-    Node* node = button->GetNode();
-    node->SetLocalScale(1.0f);
-    node->SetSizeDelta(_cellSize);
-    _items.emplace_back(button);
-    _listItem = button;
-    button->SetData(std::move(level));
-    // The new button stands at its place in the row at once, not after the next layout pass.
-    LayoutRebuilder::ForceRebuildLayoutImmediate(container);
-    return button;
-}
-
-void LevelsScroll::Clear() {
-    for (const Handle<LevelButton>& item : _items) {
-        if (LevelButton* button = item.Get()) {
-            Pool::Release(button);
-        }
-    }
-    _items.clear();
-    _listItem.Reset();
-}
+void LevelsScroll::OnItemAdded(LevelButton* button) { button->GetNode()->SetSizeDelta(_cellSize); }
 
 }  // namespace orvia
