@@ -18,6 +18,7 @@
 #include "mainscreen/LevelInfoPopupWideAnimation.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "serve/ContentServer.h"
+#include "support/JournalAnalytics.h"
 #include "support/TempFolder.h"
 #include "tasks/Task.h"
 #include "ui/Pool.h"
@@ -47,44 +48,7 @@ constexpr const char* Buttons = "PopupManager/LevelInfoPopup/Frame/Buttons/";
 
 using FakeInterstitial = testing::FakeVideoDispatcher;
 
-// An analytics service writing "levelrestart level=2 levelId=harbour" lines into the test's
-// journal.
-class JournalAnalytics final : public AnalyticsCore::IAnalytics {
-public:
-    explicit JournalAnalytics(Journal& journal) : _journal(journal) {}
-
-    void SetUserData() override {}
-    void SendCustomEvent(std::string_view eventName, const AnalyticsCore::AnalyticsParams& param) override {
-        std::string line(eventName);
-        for (const auto& [key, value] : param) {
-            line += " " + key + "=" + AnalyticsCore::AnalyticsParams::FormatValue(value);
-        }
-        _journal.push_back(std::move(line));
-    }
-    void SendTutorialStep(std::int32_t) override {}
-    void SendBufferedEvents() override {}
-
-private:
-    Journal& _journal;
-};
-
-// The shipped texts, so the popups show what players read, and the element pool with the
-// transition shield and the grid's level buttons. Call after the scene has set the pool up.
-void UseShippedTextsAndPool(const testing::TempFolder& resources) {
-    Paths::SetResourcesDir({});
-    std::filesystem::copy(Paths::ResourcesDir() / "Localization", resources / "Localization",
-                          std::filesystem::copy_options::recursive);
-    testing::WriteText(resources / "UI/Pool.json", R"({ "_objects": [
-        { "Element": "Blocker", "PrePoolCount": 0 },
-        { "Element": "LevelButton", "PrePoolCount": 0 }
-    ] })");
-    Paths::SetResourcesDir(resources.Path());
-    Texts::Unload();
-    Texts::SetLanguage(SystemLanguage::English);
-    Pool::Reset();
-    Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, &LevelButton::Build);
-    Pool::Init();
-}
+using test::JournalAnalytics;
 
 // A level the player started, with `found` of its three items found.
 std::shared_ptr<Level> StartedLevel(const std::string& name, int found = 0) {
@@ -110,7 +74,7 @@ struct Opened {
 class Bench : public testing::LevelScene {
 public:
     Bench(int width = 540, int height = 960) : LevelScene(width, height) {
-        UseShippedTextsAndPool(resources);
+        testing::UseShippedTextsAndPool(resources);
         UIManager::ResetState();
         DataMap::Reset();
         Advertisement::Reset();

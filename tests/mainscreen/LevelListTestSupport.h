@@ -15,6 +15,7 @@
 #include "engine/Node.h"
 #include "engine/Paths.h"
 #include "image/Surface.h"
+#include "localization/Texts.h"
 #include "mainscreen/IRecyclingSystemElement.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/RecyclableScrollView.h"
@@ -316,5 +317,24 @@ private:
     FakeClock _serverClock;
     ContentServer _server;
 };
+
+// The shipped texts, so popups over the level lists show what players read, and the element
+// pool with the transition shield and the grid's level buttons. Call after the scene has set the
+// pool up.
+inline void UseShippedTextsAndPool(const TempFolder& resources) {
+    Paths::SetResourcesDir({});
+    std::filesystem::copy(Paths::ResourcesDir() / "Localization", resources / "Localization",
+                          std::filesystem::copy_options::recursive);
+    WriteText(resources / "UI/Pool.json", R"({ "_objects": [
+        { "Element": "Blocker", "PrePoolCount": 0 },
+        { "Element": "LevelButton", "PrePoolCount": 0 }
+    ] })");
+    Paths::SetResourcesDir(resources.Path());
+    Localization::Texts::Unload();
+    Localization::Texts::SetLanguage(SystemLanguage::English);
+    Pool::Reset();
+    Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, &LevelButton::Build);
+    Pool::Init();
+}
 
 }  // namespace orvia::testing

@@ -42,24 +42,6 @@ using LevelList = DataMap::LevelList;
 // that follows it.
 constexpr int AnimationFrames = 33;
 
-// The shipped texts, so the popups show what players read, and the element pool with the
-// transition shield and the grid's level buttons. Call after the scene has set the pool up.
-void UseShippedTextsAndPool(const testing::TempFolder& resources) {
-    Paths::SetResourcesDir({});
-    std::filesystem::copy(Paths::ResourcesDir() / "Localization", resources / "Localization",
-                          std::filesystem::copy_options::recursive);
-    testing::WriteText(resources / "UI/Pool.json", R"({ "_objects": [
-        { "Element": "Blocker", "PrePoolCount": 0 },
-        { "Element": "LevelButton", "PrePoolCount": 0 }
-    ] })");
-    Paths::SetResourcesDir(resources.Path());
-    Texts::Unload();
-    Texts::SetLanguage(SystemLanguage::English);
-    Pool::Reset();
-    Pool::RegisterTemplate<LevelButton>(LevelButton::TemplateName, &LevelButton::Build);
-    Pool::Init();
-}
-
 std::vector<std::string> Names(const std::vector<std::shared_ptr<Level>>& levels) {
     std::vector<std::string> names;
     for (const auto& level : levels) {
@@ -74,7 +56,7 @@ std::vector<std::string> Names(const std::vector<std::shared_ptr<Level>>& levels
 class MyLevelsPopupTest : public ::testing::Test {
 protected:
     MyLevelsPopupTest() {
-        UseShippedTextsAndPool(resources);
+        testing::UseShippedTextsAndPool(resources);
         UIManager::ResetState();
         manager = PopupManager::Create({MyLevelsPopup::Template(), LevelInfoPopup::Template()});
         scene.App().StepFrames(1);
