@@ -52,12 +52,7 @@ void RetryPopup::OnCreate() {
         Log::Error("[{}] No retry button", _logTag);
         return;
     }
-    Handle<RetryPopup> self(this);
-    retry->Click.Subscribe([self] {
-        if (RetryPopup* popup = self.Get()) {
-            popup->OnRetry();
-        }
-    });
+    retry->Click.Subscribe(WhileAlive(this, &RetryPopup::OnRetry));
 }
 
 void RetryPopup::OnOpenStart() {

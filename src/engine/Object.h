@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,5 +58,17 @@ private:
     T* _object = nullptr;
     std::shared_ptr<Object::Life> _life;
 };
+
+// A callable that runs `action` (a member function, or anything taking T&) on `owner` while it
+// lives and does nothing once it is destroyed: for event subscriptions that may outlive their
+// subscriber. Arguments the event passes go on to the action.
+template <typename T, typename F>
+auto WhileAlive(T* owner, F action) {
+    return [owner = Handle<T>(owner), action = std::move(action)](auto&&... args) {
+        if (T* object = owner.Get()) {
+            std::invoke(action, *object, std::forward<decltype(args)>(args)...);
+        }
+    };
+}
 
 }  // namespace orvia

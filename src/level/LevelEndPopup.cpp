@@ -203,22 +203,13 @@ std::vector<std::shared_ptr<Level>> LevelEndPopup::GetSuggestions(const Level& l
 // --- Lifecycle -----------------------------------------------------------------------------
 
 void LevelEndPopup::OnCreate() {
-    Handle<LevelEndPopup> self(this);
     if (UIButton* home = _homeButton.Get()) {
-        home->Click.Subscribe([self] {
-            if (LevelEndPopup* popup = self.Get()) {
-                popup->OnHomeClick();
-            }
-        });
+        home->Click.Subscribe(WhileAlive(this, &LevelEndPopup::OnHomeClick));
     } else {
         Log::Error("{} No home button", LogTag);
     }
     if (UIButton* refresh = _refreshButton.Get()) {
-        refresh->Click.Subscribe([self] {
-            if (LevelEndPopup* popup = self.Get()) {
-                popup->OnRestartWithAdClick();
-            }
-        });
+        refresh->Click.Subscribe(WhileAlive(this, &LevelEndPopup::OnRestartWithAdClick));
     } else {
         Log::Error("{} No restart button", LogTag);
     }

@@ -201,11 +201,7 @@ void LevelScreenView::OnLoaded() {
     }
     const Handle<LevelScreenView> self(this);
     if (UIButton* back = _backButton.Get()) {
-        back->Click.Subscribe([self] {
-            if (LevelScreenView* screen = self.Get()) {
-                screen->ButtonBackOnClick();
-            }
-        });
+        back->Click.Subscribe(WhileAlive(this, &LevelScreenView::ButtonBackOnClick));
     }
     if (HintButton* hint = _hintButton.Get()) {
         hint->Click.Subscribe([self] {

@@ -100,12 +100,7 @@ void CategoryContainer::SetButton(UIButton* button) {
     _buttonClick = 0;
     _button = button;
     if (button) {
-        const Handle<CategoryContainer> self(this);
-        _buttonClick = button->Click.Subscribe([self] {
-            if (CategoryContainer* container = self.Get()) {
-                container->OnClick();
-            }
-        });
+        _buttonClick = button->Click.Subscribe(WhileAlive(this, &CategoryContainer::OnClick));
     }
 }
 

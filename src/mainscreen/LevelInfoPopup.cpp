@@ -139,22 +139,13 @@ void LevelInfoPopup::SetInterstitialAvailability(std::function<bool()> rule) { I
 // --- Lifecycle -----------------------------------------------------------------------------
 
 void LevelInfoPopup::OnCreate() {
-    Handle<LevelInfoPopup> self(this);
     if (UIButton* play = _playButton.Get()) {
-        play->Click.Subscribe([self] {
-            if (LevelInfoPopup* popup = self.Get()) {
-                popup->OnPlayClick();
-            }
-        });
+        play->Click.Subscribe(WhileAlive(this, &LevelInfoPopup::OnPlayClick));
     } else {
         Log::Error("[LevelInfoPopup] No play button");
     }
     if (UIButton* restart = _restartButton.Get()) {
-        restart->Click.Subscribe([self] {
-            if (LevelInfoPopup* popup = self.Get()) {
-                popup->OnRestartClick();
-            }
-        });
+        restart->Click.Subscribe(WhileAlive(this, &LevelInfoPopup::OnRestartClick));
     } else {
         Log::Error("[LevelInfoPopup] No restart button");
     }

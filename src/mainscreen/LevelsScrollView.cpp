@@ -119,14 +119,9 @@ void LevelsScrollView::OnInited() {
     }
     std::vector<LevelButton*> buttons;
     content->GetComponentsInChildren<LevelButton>(buttons);
-    const Handle<LevelsScrollView> self(this);
     for (LevelButton* button : buttons) {
         // The handlers go with the button when it returns to the pool.
-        button->Click.Subscribe([self](const std::shared_ptr<Level>& level) {
-            if (LevelsScrollView* list = self.Get()) {
-                list->OnItemClick(level);
-            }
-        });
+        button->Click.Subscribe(WhileAlive(this, &LevelsScrollView::OnItemClick));
     }
 }
 

@@ -210,11 +210,7 @@ void MainScreen::SetParts(const Parts& parts) {
 
 void MainScreen::OnLoaded() {
     const Handle<MainScreen> self(this);
-    auto changeCategory = [self](const std::string& id) {
-        if (MainScreen* screen = self.Get()) {
-            screen->ChangeCategory(id);
-        }
-    };
+    auto changeCategory = WhileAlive(this, &MainScreen::ChangeCategory);
     if (orvia::NavigationBar* bar = _navigationBar.Get()) {
         _tabChanged = ScopedSubscription<std::string>(bar->CategoryChanged, changeCategory);
     }
@@ -222,18 +218,11 @@ void MainScreen::OnLoaded() {
         _bannerChanged = ScopedSubscription<std::string>(roulette->CategoryChanged, changeCategory);
     }
     if (UIButton* settings = _settingsButton.Get()) {
-        _settingsClicked = ScopedSubscription<>(settings->Click, [self] {
-            if (MainScreen* screen = self.Get()) {
-                screen->SettingsButtonOnClick();
-            }
-        });
+        _settingsClicked = ScopedSubscription<>(settings->Click, WhileAlive(this, &MainScreen::SettingsButtonOnClick));
     }
     if (UIButton* savedGames = _savedGamesButton.Get()) {
-        _savedGamesClicked = ScopedSubscription<>(savedGames->Click, [self] {
-            if (MainScreen* screen = self.Get()) {
-                screen->LevelStorageScreenButtonOnClick();
-            }
-        });
+        _savedGamesClicked =
+            ScopedSubscription<>(savedGames->Click, WhileAlive(this, &MainScreen::LevelStorageScreenButtonOnClick));
     }
     _resolutionChanged = ScopedSubscription<Vec2>(ScreenUtility::ResolutionChanged(), [self](Vec2) {
         if (MainScreen* screen = self.Get()) {
@@ -245,13 +234,9 @@ void MainScreen::OnLoaded() {
 
 Task<> MainScreen::OnOpenStart() {
     _isOpenStarted = true;
-    const Handle<MainScreen> self(this);
     _hidePassedLevelsChanged =
-        ScopedSubscription<bool>(PlayerGlobalSettings::HidePassedLevels().Changed(), [self](bool value) {
-            if (MainScreen* screen = self.Get()) {
-                screen->OnHidePassedLevelsChanged(value);
-            }
-        });
+        ScopedSubscription<bool>(PlayerGlobalSettings::HidePassedLevels().Changed(),
+                                 WhileAlive(this, &MainScreen::OnHidePassedLevelsChanged));
     if (Image* badge = _ctaBadge.Get()) {
         badge->GetNode()->SetActive(!PlayerGlobalSettings::SettingsCTAShown().Value());
     }

@@ -81,12 +81,7 @@ void NavigationBar::SetSelected(const std::string& id) {
 }
 
 void NavigationBar::OnItemAdded(NavigationBarButton* button) {
-    const Handle<NavigationBar> self(this);
-    const SubscriptionId selected = button->Selected.Subscribe([self](NavigationBarButton* tab) {
-        if (NavigationBar* bar = self.Get()) {
-            bar->SetCurrentCategory(tab);
-        }
-    });
+    const SubscriptionId selected = button->Selected.Subscribe(WhileAlive(this, &NavigationBar::SetCurrentCategory));
     _registrations.push_back({Handle<NavigationBarButton>(button), selected});
     _categories.push_back(button->Id());
 }

@@ -85,14 +85,9 @@ public:
             }
         }
         scroll->Arrange();
-        const Handle<Roulette> self(this);
         for (ContainerItem* item : _containers) {
             if (TContainer* container = item->Item.Get()) {
-                const SubscriptionId id = container->Click.Subscribe([self](std::string id) {
-                    if (Roulette* roulette = self.Get()) {
-                        roulette->OnClick(id);
-                    }
-                });
+                const SubscriptionId id = container->Click.Subscribe(WhileAlive(this, &Roulette::OnClick));
                 _clicks.emplace_back(Handle<TContainer>(container), id);
             }
         }
@@ -174,27 +169,10 @@ private:
             return;
         }
         Unsubscribe();
-        const Handle<Roulette> self(this);
-        _snapStartId = scroll->SnapStartDrag.Subscribe([self] {
-            if (Roulette* roulette = self.Get()) {
-                roulette->OnSnapStartDrag();
-            }
-        });
-        _snapCompleteId = scroll->SnapCompleteDrag.Subscribe([self] {
-            if (Roulette* roulette = self.Get()) {
-                roulette->OnSnapCompleteDrag();
-            }
-        });
-        _moveNextId = scroll->MoveNext.Subscribe([self](TContainer* container) {
-            if (Roulette* roulette = self.Get()) {
-                roulette->OnMoveNext(container);
-            }
-        });
-        _movePrevId = scroll->MovePrev.Subscribe([self](TContainer* container) {
-            if (Roulette* roulette = self.Get()) {
-                roulette->OnMovePrev(container);
-            }
-        });
+        _snapStartId = scroll->SnapStartDrag.Subscribe(WhileAlive(this, &Roulette::OnSnapStartDrag));
+        _snapCompleteId = scroll->SnapCompleteDrag.Subscribe(WhileAlive(this, &Roulette::OnSnapCompleteDrag));
+        _moveNextId = scroll->MoveNext.Subscribe(WhileAlive(this, &Roulette::OnMoveNext));
+        _movePrevId = scroll->MovePrev.Subscribe(WhileAlive(this, &Roulette::OnMovePrev));
         _subscribedTo = scroll;
     }
 

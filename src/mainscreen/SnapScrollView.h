@@ -212,11 +212,7 @@ public:
             CompleteSnap();
             return;
         }
-        sequence.SetLink(GetNode()).OnComplete([self] {
-            if (SnapScrollView* view = self.Get()) {
-                view->CompleteSnap();
-            }
-        });
+        sequence.SetLink(GetNode()).OnComplete(WhileAlive(this, &SnapScrollView::CompleteSnap));
         _moveSequence = sequence;
     }
 

@@ -81,12 +81,7 @@ void GDPRPopup::OnCreate() {
         Log::Error("[GDPR] No accept button");
         return;
     }
-    Handle<GDPRPopup> self(this);
-    accept->Click.Subscribe([self] {
-        if (GDPRPopup* popup = self.Get()) {
-            popup->Close();
-        }
-    });
+    accept->Click.Subscribe(WhileAlive(this, &GDPRPopup::Close));
 }
 
 void GDPRPopup::OnOpenStart() {

@@ -281,12 +281,7 @@ void SettingsPopup::OnOpenStart() {
     BoolSetting& rateUsShown = PlayerGlobalSettings::RateUsShown();
     ShowRateButton(rateUsShown.Value());
     rateUsShown.Changed().Unsubscribe(_rateUsShownSubscription);
-    Handle<SettingsPopup> self(this);
-    _rateUsShownSubscription = rateUsShown.Changed().Subscribe([self](bool shown) {
-        if (SettingsPopup* popup = self.Get()) {
-            popup->ShowRateButton(shown);
-        }
-    });
+    _rateUsShownSubscription = rateUsShown.Changed().Subscribe(WhileAlive(this, &SettingsPopup::ShowRateButton));
 }
 
 void SettingsPopup::OnCloseComplete() {

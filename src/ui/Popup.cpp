@@ -12,12 +12,7 @@ namespace orvia {
 
 void Popup::Create() {
     if (UIButton* button = _buttonClose.Get(); button && _closeSubscription == 0) {
-        Handle<Popup> self(this);
-        _closeSubscription = button->Click.Subscribe([self] {
-            if (Popup* popup = self.Get()) {
-                popup->Close();
-            }
-        });
+        _closeSubscription = button->Click.Subscribe(WhileAlive(this, &Popup::Close));
     }
     View::Create();
 }

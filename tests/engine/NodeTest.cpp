@@ -161,6 +161,25 @@ TEST_F(NodeTest, ComponentLifecycleFollowsActivityAndDestruction) {
     EXPECT_EQ(journal, (std::vector<std::string>{"c:OnDisable", "c:OnDestroy"}));
 }
 
+TEST_F(NodeTest, AWhileAliveCallbackReachesItsObjectOnlyWhileItLives) {
+    Node* node = Root()->CreateChild("Owner");
+    auto* recorder = node->AddComponent<Recorder>(&journal, "r");
+    journal.clear();
+    const auto rename = WhileAlive(node, [](Node& owner, const std::string& name) { owner.SetName(name); });
+    const auto update = WhileAlive(recorder, &Recorder::Update);
+    rename(std::string("Renamed"));
+    update();
+    EXPECT_EQ(node->Name(), "Renamed");
+    EXPECT_EQ(journal, std::vector<std::string>{"r:Update"});
+
+    Node::Destroy(node);
+    Node::FlushDestroyed();
+    journal.clear();
+    rename(std::string("Gone"));
+    update();
+    EXPECT_TRUE(journal.empty()) << "a destroyed object is not called";
+}
+
 TEST_F(NodeTest, InactiveParentDisablesSubtree) {
     Node* parent = Root()->CreateChild("Parent");
     Node* child = parent->CreateChild("Child");
