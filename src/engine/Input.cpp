@@ -81,22 +81,6 @@ int LowestFreeFingerId(const InputState& state) {
     }
 }
 
-// SDL reports mouse positions in window points; the screen is measured in drawable pixels,
-// which differ on high-density displays.
-Vec2 WindowPointToScreen(Uint32 windowId, int x, int y) {
-    Vec2 point(static_cast<float>(x), static_cast<float>(y));
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        if (width > 0 && height > 0) {
-            point.x *= static_cast<float>(Screen::Width()) / static_cast<float>(width);
-            point.y *= static_cast<float>(Screen::Height()) / static_cast<float>(height);
-        }
-    }
-    return point;
-}
-
 Vec2 NormalizedToScreen(float x, float y) {
     return {x * static_cast<float>(Screen::Width()), y * static_cast<float>(Screen::Height())};
 }
@@ -181,6 +165,20 @@ bool Contains(const std::vector<SDL_Keycode>& keys, SDL_Keycode key) {
 
 }  // namespace
 
+Vec2 Input::WindowPointToScreen(Uint32 windowId, int x, int y) {
+    Vec2 point(static_cast<float>(x), static_cast<float>(y));
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        if (width > 0 && height > 0) {
+            point.x *= static_cast<float>(Screen::Width()) / static_cast<float>(width);
+            point.y *= static_cast<float>(Screen::Height()) / static_cast<float>(height);
+        }
+    }
+    return point;
+}
+
 void Input::Install() {
     InputState& state = State();
     if (state.installed) {
@@ -248,7 +246,7 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
         if (button.which == SDL_TOUCH_MOUSEID) {
             return;
         }
-        const Vec2 position = WindowPointToScreen(button.windowID, button.x, button.y);
+        const Vec2 position = Input::WindowPointToScreen(button.windowID, button.x, button.y);
         state.mousePosition = position;
         if (button.button != SDL_BUTTON_LEFT) {
             return;
@@ -265,7 +263,7 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
         if (motion.which == SDL_TOUCH_MOUSEID) {
             return;
         }
-        state.mousePosition = WindowPointToScreen(motion.windowID, motion.x, motion.y);
+        state.mousePosition = Input::WindowPointToScreen(motion.windowID, motion.x, motion.y);
         FingerMove(state, TouchType::Mouse, 0, 0, state.mousePosition);
         return;
     }
@@ -282,7 +280,7 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
             delta = -delta;
         }
         state.pendingScroll += delta;
-        state.scrollPosition = WindowPointToScreen(wheel.windowID, wheel.mouseX, wheel.mouseY);
+        state.scrollPosition = Input::WindowPointToScreen(wheel.windowID, wheel.mouseX, wheel.mouseY);
         return;
     }
     case SDL_MULTIGESTURE: {

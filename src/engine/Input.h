@@ -60,6 +60,9 @@ public:
     // --- Mouse and trackpad -------------------------------------------------------------
     // Where the mouse cursor is, screen pixels (also while no button is down).
     static Vec2 MousePosition();
+    // A mouse position SDL reports in window points, in the screen's drawable pixels (they differ
+    // on high-density displays).
+    static Vec2 WindowPointToScreen(Uint32 windowId, int x, int y);
     // The wheel's movement this frame in notches: y > 0 away from the player, x > 0 to the right.
     static Vec2 ScrollDelta();
     // Where the cursor was when the wheel turned, screen pixels.

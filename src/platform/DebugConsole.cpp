@@ -121,22 +121,6 @@ bool IsToggleKey(SDL_Keycode key) {
     return key == DebugConsole::ToggleKey || key == DebugConsole::AlternateToggleKey;
 }
 
-// SDL reports mouse positions in window points; the console, like the game, works in drawable
-// pixels, which differ on high-density displays.
-Vec2 WindowPointToScreen(Uint32 windowId, int x, int y) {
-    Vec2 point(static_cast<float>(x), static_cast<float>(y));
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        if (width > 0 && height > 0) {
-            point.x *= static_cast<float>(Screen::Width()) / static_cast<float>(width);
-            point.y *= static_cast<float>(Screen::Height()) / static_cast<float>(height);
-        }
-    }
-    return point;
-}
-
 int ImGuiButton(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return 0;
@@ -185,7 +169,7 @@ bool ClaimsEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN: {
             const SDL_MouseButtonEvent& button = event.button;
             if (button.which == SDL_TOUCH_MOUSEID ||
-                !OverWindow(state, WindowPointToScreen(button.windowID, button.x, button.y))) {
+                !OverWindow(state, Input::WindowPointToScreen(button.windowID, button.x, button.y))) {
                 return false;
             }
             state.claimedButtons |= SDL_BUTTON(button.button);
@@ -202,7 +186,7 @@ bool ClaimsEvent(const SDL_Event& event) {
         case SDL_MOUSEWHEEL: {
             const SDL_MouseWheelEvent& wheel = event.wheel;
             return wheel.which != SDL_TOUCH_MOUSEID &&
-                   OverWindow(state, WindowPointToScreen(wheel.windowID, wheel.mouseX, wheel.mouseY));
+                   OverWindow(state, Input::WindowPointToScreen(wheel.windowID, wheel.mouseX, wheel.mouseY));
         }
         case SDL_FINGERDOWN: {
             const SDL_TouchFingerEvent& finger = event.tfinger;
@@ -396,13 +380,13 @@ void OnSdlEvent(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEMOTION: {
-            const Vec2 point = WindowPointToScreen(event.motion.windowID, event.motion.x, event.motion.y);
+            const Vec2 point = Input::WindowPointToScreen(event.motion.windowID, event.motion.x, event.motion.y);
             state.mousePosition = ImVec2(point.x, point.y);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            const Vec2 point = WindowPointToScreen(event.button.windowID, event.button.x, event.button.y);
+            const Vec2 point = Input::WindowPointToScreen(event.button.windowID, event.button.x, event.button.y);
             state.mousePosition = ImVec2(point.x, point.y);
             const int index = ImGuiButton(event.button.button);
             if (index >= 0) {
