@@ -138,14 +138,7 @@ void LogicFrame(FakeClock& clock) {
     clock.Advance(std::chrono::nanoseconds(16'666'667));
     Time::BeginFrame();
     FrameEvents::Input().Invoke();
-    SceneManager::Advance();
-    FrameEvents::EarlyUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunUpdate();
-    SceneManager::SceneRoot()->RunUpdate();
-    FrameEvents::PostUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunLateUpdate();
-    SceneManager::SceneRoot()->RunLateUpdate();
-    FrameEvents::LateFrame().Invoke();
+    SceneManager::RunFrameUpdates();
     Canvas::RefreshAll();
     LayoutRebuilder::RunLayoutPass();
     FrameEvents::EndOfFrame().Invoke();

@@ -241,14 +241,7 @@ bool Application::Step() {
         return false;
     }
     FrameEvents::Input().Invoke();
-    SceneManager::Advance();
-    FrameEvents::EarlyUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunUpdate();
-    SceneManager::SceneRoot()->RunUpdate();
-    FrameEvents::PostUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunLateUpdate();
-    SceneManager::SceneRoot()->RunLateUpdate();
-    FrameEvents::LateFrame().Invoke();
+    SceneManager::RunFrameUpdates();
     LayoutPass();
     DrawFrame();
     FrameEvents::OnGui().Invoke();

@@ -1,5 +1,6 @@
 #include "engine/SceneManager.h"
 
+#include "engine/FrameEvents.h"
 #include "engine/Log.h"
 
 #include <map>
@@ -101,6 +102,17 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string nam
         return failed;
     }
     return state.pending;
+}
+
+void SceneManager::RunFrameUpdates() {
+    Advance();
+    FrameEvents::EarlyUpdate().Invoke();
+    PersistentRoot()->RunUpdate();
+    SceneRoot()->RunUpdate();
+    FrameEvents::PostUpdate().Invoke();
+    PersistentRoot()->RunLateUpdate();
+    SceneRoot()->RunLateUpdate();
+    FrameEvents::LateFrame().Invoke();
 }
 
 void SceneManager::Advance() {

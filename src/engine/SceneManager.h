@@ -52,6 +52,10 @@ public:
     static Node* PersistentRoot();
     // Called once per frame by the application, before the components' updates.
     static void Advance();
+    // One frame's updates in the loop's order: Advance, the early-update event, both roots'
+    // updates (persistent first), the post-update event, both roots' late updates, and the
+    // late-frame event. The application runs it between its input and its layout pass.
+    static void RunFrameUpdates();
 
     // Frees both roots and forgets the registered scenes (tests, shutdown).
     static void Reset();

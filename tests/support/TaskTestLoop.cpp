@@ -35,14 +35,7 @@ const std::string& TaskTestLoop::DataPath() {
 
 void TaskTestLoop::RunFrame() {
     Time::BeginFrame();
-    SceneManager::Advance();
-    FrameEvents::EarlyUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunUpdate();
-    SceneManager::SceneRoot()->RunUpdate();
-    FrameEvents::PostUpdate().Invoke();
-    SceneManager::PersistentRoot()->RunLateUpdate();
-    SceneManager::SceneRoot()->RunLateUpdate();
-    FrameEvents::LateFrame().Invoke();
+    SceneManager::RunFrameUpdates();
     FrameEvents::OnGui().Invoke();
     FrameEvents::EndOfFrame().Invoke();
     Node::FlushDestroyed();
