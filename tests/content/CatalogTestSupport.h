@@ -56,22 +56,12 @@ protected:
     // Pumps frames until the task has finished; false (and a failure) if it never does.
     template <typename T>
     bool Finish(const Task<T>& task) {
-        const bool finished = loop->Settle([&] { return task.IsCompleted(); });
-        EXPECT_TRUE(finished) << "the task did not finish";
-        return finished;
+        return loop->Finish(task);
     }
-
     // The task's result once it has finished (rethrows its failure).
     template <typename T>
     T Await(const Task<T>& task) {
-        if (!Finish(task)) {
-            throw std::logic_error("the task did not finish");
-        }
-        if constexpr (std::is_void_v<T>) {
-            task.Result();
-        } else {
-            return task.Result();
-        }
+        return loop->Await(task);
     }
 
     // Waits until every save of the file queued so far has been written: the save manager runs

@@ -60,22 +60,12 @@ protected:
     // Pumps frames until the task has finished; false (and a failure) if it never does.
     template <typename T>
     bool Finish(const Task<T>& task) {
-        const bool finished = loop->Settle([&] { return task.IsCompleted(); });
-        EXPECT_TRUE(finished) << "the task did not finish";
-        return finished;
+        return loop->Finish(task);
     }
-
     // The task's result once it has finished (rethrows its failure).
     template <typename T>
     T Await(const Task<T>& task) {
-        if (!Finish(task)) {
-            throw std::runtime_error("the task did not finish");
-        }
-        if constexpr (!std::is_void_v<T>) {
-            return task.Result();
-        } else {
-            task.Result();
-        }
+        return loop->Await(task);
     }
 
     // A few frames for work that should not happen, to give it the chance to show itself.

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "engine/Clock.h"
+#include "tasks/Task.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace orvia::test {
 
@@ -44,6 +49,26 @@ public:
     // Frames that leave the clock where it is, until `done` holds: for results that another
     // thread delivers. False if it still does not after maxFrames.
     bool Settle(const std::function<bool()>& done, int maxFrames = 2'000'000);
+    // Settles until the task has finished; false, with a test failure, if it never does.
+    template <typename T>
+    bool Finish(const Task<T>& task) {
+        const bool finished = Settle([&] { return task.IsCompleted(); });
+        EXPECT_TRUE(finished) << "the task did not finish";
+        return finished;
+    }
+    // The task's result once it has finished (rethrows its failure); std::logic_error if it
+    // never finishes.
+    template <typename T>
+    T Await(const Task<T>& task) {
+        if (!Finish(task)) {
+            throw std::logic_error("the task did not finish");
+        }
+        if constexpr (std::is_void_v<T>) {
+            task.Result();
+        } else {
+            return task.Result();
+        }
+    }
 
     // The application's notifications, delivered to every component of both roots.
     void SetFocus(bool hasFocus);
