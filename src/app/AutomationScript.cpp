@@ -694,13 +694,7 @@ Rect AutomationScript::ScreenRect(const Node& node) {
         Canvas::LocalToScreen(node, {local.x + local.width, local.y + local.height}),
         Canvas::LocalToScreen(node, {local.x + local.width, local.y}),
     };
-    Vec2 min = corners[0];
-    Vec2 max = corners[0];
-    for (const Vec2& corner : corners) {
-        min = glm::min(min, corner);
-        max = glm::max(max, corner);
-    }
-    return Rect::MinMax(min, max);
+    return Rect::Bounds(corners);
 }
 
 std::string AutomationScript::DumpTree() {

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <span>
 
 namespace orvia {
 
@@ -18,6 +19,19 @@ struct Rect {
     float height = 0.0f;
 
     static Rect MinMax(Vec2 min, Vec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    // The smallest rectangle holding every point; empty at the origin for no points.
+    static Rect Bounds(std::span<const Vec2> points) {
+        if (points.empty()) {
+            return {};
+        }
+        Vec2 min = points.front();
+        Vec2 max = points.front();
+        for (const Vec2& point : points) {
+            min = glm::min(min, point);
+            max = glm::max(max, point);
+        }
+        return MinMax(min, max);
+    }
 
     Vec2 Min() const { return {x, y}; }
     Vec2 Max() const { return {x + width, y + height}; }

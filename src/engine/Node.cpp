@@ -458,13 +458,7 @@ void Node::WorldCorners(Vec2 out[4]) const {
 Rect Node::WorldRect() const {
     Vec2 corners[4];
     WorldCorners(corners);
-    Vec2 min = corners[0];
-    Vec2 max = corners[0];
-    for (const Vec2& corner : corners) {
-        min = glm::min(min, corner);
-        max = glm::max(max, corner);
-    }
-    return Rect::MinMax(min, max);
+    return Rect::Bounds(corners);
 }
 
 Vec2 Node::WorldToLocalPoint(Vec2 world) const { return TransformPoint(WorldToLocal(), world); }

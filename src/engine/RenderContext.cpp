@@ -131,13 +131,7 @@ Rect RenderContext::ScreenBounds(const Node& node, const Rect& localRect) const 
         frame.origin + (localRect.x + localRect.width) * frame.axisX + localRect.y * frame.axisY,
         frame.origin + (localRect.x + localRect.width) * frame.axisX + (localRect.y + localRect.height) * frame.axisY,
     };
-    Vec2 min = corners[0];
-    Vec2 max = corners[0];
-    for (const Vec2& corner : corners) {
-        min = glm::min(min, corner);
-        max = glm::max(max, corner);
-    }
-    return Rect::MinMax(min, max);
+    return Rect::Bounds(corners);
 }
 
 bool RenderContext::IsVisible(const Node& node, const Rect& localRect) const {

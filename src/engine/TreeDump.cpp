@@ -61,13 +61,7 @@ Rect TreeDump::RectInParent(const Node& node) {
         TransformPoint(transform, {local.x + local.width, local.y + local.height}),
         TransformPoint(transform, {local.x + local.width, local.y}),
     };
-    Vec2 min = corners[0];
-    Vec2 max = corners[0];
-    for (const Vec2& corner : corners) {
-        min = glm::min(min, corner);
-        max = glm::max(max, corner);
-    }
-    return Rect::MinMax(min, max);
+    return Rect::Bounds(corners);
 }
 
 std::string TreeDump::Line(const Node& node) {

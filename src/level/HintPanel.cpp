@@ -34,14 +34,10 @@ public:
         }
         Vec2 corners[4];
         window->WorldCorners(corners);
-        Vec2 min = node->WorldToLocalPoint(corners[0]);
-        Vec2 max = min;
-        for (const Vec2& corner : corners) {
-            const Vec2 local = node->WorldToLocalPoint(corner);
-            min = glm::min(min, local);
-            max = glm::max(max, local);
+        for (Vec2& corner : corners) {
+            corner = node->WorldToLocalPoint(corner);
         }
-        const Rect hole = rect.Intersect(Rect::MinMax(min, max));
+        const Rect hole = rect.Intersect(Rect::Bounds(corners));
         const auto fill = [&](const Rect& band) {
             if (band.width > 0.0f && band.height > 0.0f) {
                 context.FillRect(*node, band, GetColor());
