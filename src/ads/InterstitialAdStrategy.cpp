@@ -7,13 +7,26 @@
 #include "tasks/TasksUtils.h"
 
 #include <memory>
+#include <utility>
 
 namespace orvia {
 
+namespace {
+
+std::function<bool()>& AvailabilityRule() {
+    static std::function<bool()> rule;
+    return rule;
+}
+
+}  // namespace
+
 bool InterstitialAdStrategy::IsInterstitialAvailable() {
     // No ad network, so no interstitial could be shown whatever the rules say.
-    return false;
+    const std::function<bool()>& rule = AvailabilityRule();
+    return rule ? rule() : false;
 }
+
+void InterstitialAdStrategy::SetAvailability(std::function<bool()> rule) { AvailabilityRule() = std::move(rule); }
 
 bool InterstitialAdStrategy::ShowIfReady(std::string_view levelId, bool (*isAllowed)()) {
     const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();

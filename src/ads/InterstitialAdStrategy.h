@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace orvia {
@@ -14,6 +15,9 @@ public:
     // Whether the rules allow an interstitial now (ads on, enough levels started, the delay since
     // the last one over). Main thread.
     static bool IsInterstitialAvailable();
+    // Replaces the rule IsInterstitialAvailable answers with; null puts this build's own back.
+    // For tests and tools that stand in for the ad network. Main thread.
+    static void SetAvailability(std::function<bool()> rule);
 
     // Shows the interstitial when the slot has one ready and `isAllowed` (when given) agrees, and
     // reports it for the level `levelId`; the show is not awaited (the next screen opens under

@@ -52,16 +52,6 @@ constexpr float RowPadding = 16.0f;
 constexpr float CellHeight = RowHeight - 2.0f * RowPadding;
 constexpr Vec2 CellSize{CellHeight * LevelButton::DefaultSize.x / LevelButton::DefaultSize.y, CellHeight};
 
-std::function<bool()>& InterstitialRule() {
-    static std::function<bool()> rule;
-    return rule;
-}
-
-bool IsInterstitialAllowed() {
-    const std::function<bool()>& rule = InterstitialRule();
-    return rule ? rule() : InterstitialAdStrategy::IsInterstitialAvailable();
-}
-
 std::size_t UniformIndex(std::size_t count) {
     static std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
@@ -174,8 +164,6 @@ void LevelEndPopup::SetTexts(Text* endText, Text* suggestionsHeader, Text* homeL
 }
 
 void LevelEndPopup::SetRandomIndex(RandomIndex random) { _randomIndex = std::move(random); }
-
-void LevelEndPopup::SetInterstitialAvailability(std::function<bool()> rule) { InterstitialRule() = std::move(rule); }
 
 std::vector<std::shared_ptr<Level>> LevelEndPopup::GetSuggestions(const Level& level, std::size_t tagIndex) {
     std::vector<std::shared_ptr<Level>> suggestions;
@@ -322,7 +310,7 @@ Task<> LevelEndPopup::OnPlayOpenAnimation() {
 void LevelEndPopup::ShowInterstitialIfDue() {
     const std::shared_ptr<IVideoDispatcher> interstitial = Advertisement::Interstitial();
     if (!interstitial || !interstitial->IsReady() || !ConfigManager::InterstitialEndLevel() ||
-        !IsInterstitialAllowed() || DataMap::StartedLevelsCount() <= 1) {
+        !InterstitialAdStrategy::IsInterstitialAvailable() || DataMap::StartedLevelsCount() <= 1) {
         return;
     }
     // Not awaited: the popup fades in under the ad, and a failed show changes nothing here.

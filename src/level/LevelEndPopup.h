@@ -63,10 +63,6 @@ public:
 
     // Draws the tag of the suggestions; null puts the default (uniform) source back.
     void SetRandomIndex(RandomIndex random);
-    // The pacing rule for the interstitial at the end of a level; null puts the advertising
-    // strategy's own rule (InterstitialAdStrategy::IsInterstitialAvailable) back. For tests and
-    // tools that must stand in for the ad network.
-    static void SetInterstitialAvailability(std::function<bool()> rule);
 
     // Start over was tapped, with the level (before the popup acts on it).
     Event<std::shared_ptr<Level>> RestartClick;

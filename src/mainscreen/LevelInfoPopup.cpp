@@ -42,16 +42,6 @@ LevelInfoPopup::LevelAction& LevelOpener() {
     return opener;
 }
 
-std::function<bool()>& InterstitialRule() {
-    static std::function<bool()> rule;
-    return rule;
-}
-
-bool IsInterstitialAllowed() {
-    const std::function<bool()>& rule = InterstitialRule();
-    return rule ? rule() : InterstitialAdStrategy::IsInterstitialAvailable();
-}
-
 void OpenLevelScene(const std::shared_ptr<Level>& level) {
     UIManager::OpenScene(LevelScreenView::SceneName, std::make_shared<LevelLoadTransition>(level));
 }
@@ -133,8 +123,6 @@ void LevelInfoPopup::SetTexts(Text* progress, Text* playLabel, Text* restartLabe
 }
 
 void LevelInfoPopup::SetLevelOpener(LevelAction opener) { LevelOpener() = std::move(opener); }
-
-void LevelInfoPopup::SetInterstitialAvailability(std::function<bool()> rule) { InterstitialRule() = std::move(rule); }
 
 // --- Lifecycle -----------------------------------------------------------------------------
 
@@ -247,7 +235,7 @@ void LevelInfoPopup::OnPlayClick() {
     }
     PlayClick.Invoke(level);
     // The level loads under the ad.
-    InterstitialAdStrategy::ShowIfReady(level->Name(), &IsInterstitialAllowed);
+    InterstitialAdStrategy::ShowIfReady(level->Name(), &InterstitialAdStrategy::IsInterstitialAvailable);
     OpenLevel(level);
 }
 

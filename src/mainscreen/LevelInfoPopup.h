@@ -59,9 +59,6 @@ public:
     // Opens the level once the popup has started closing; by default the scene "Level" through a
     // LevelLoadTransition. Null puts the default back. For tests and tools.
     static void SetLevelOpener(LevelAction opener);
-    // Replaces the pacing rule Continue consults before an interstitial; null puts the ad
-    // strategy's own rule (InterstitialAdStrategy::IsInterstitialAvailable) back. For tests.
-    static void SetInterstitialAvailability(std::function<bool()> rule);
 
     // Continue was tapped, with the level (raised before the level opens).
     Event<std::shared_ptr<Level>> PlayClick;

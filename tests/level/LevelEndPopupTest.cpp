@@ -1,6 +1,7 @@
 #include "level/LevelEndPopup.h"
 
 #include "ads/Advertisement.h"
+#include "ads/InterstitialAdStrategy.h"
 #include "app/ConfigManager.h"
 #include "app/FirebaseConfig.h"
 #include "content/Category.h"
@@ -80,7 +81,7 @@ protected:
 
     ~LevelEndPopupTest() override {
         LevelButton::SetLevelOpener(nullptr);
-        LevelEndPopup::SetInterstitialAvailability(nullptr);
+        InterstitialAdStrategy::SetAvailability(nullptr);
         UIManager::ResetState();
         Advertisement::Reset();
         Texts::SetLanguage(SystemLanguage::English);
@@ -290,7 +291,7 @@ TEST_P(LevelEndPopupInterstitialTest, AnInterstitialShowsAfterTheConfettiOnlyWhe
     const InterstitialCase& c = GetParam();
     interstitial->ready = c.ready;
     UseInterstitialAtLevelEnd(c.endLevelSetting);
-    LevelEndPopup::SetInterstitialAvailability([&c] { return c.pacingAllows; });
+    InterstitialAdStrategy::SetAvailability([&c] { return c.pacingAllows; });
     DataMap::LevelList started;
     for (int i = 0; i < c.startedLevels; ++i) {
         started.push_back(CompletedLevel("started" + std::to_string(i)));
@@ -486,7 +487,7 @@ TEST_P(LevelEndRestartTest, StartOverResetsTheProgressClosesAndReportsAfterAnyIn
     const bool ready = GetParam();
     interstitial->ready = ready;
     // The pacing is not asked on this button.
-    LevelEndPopup::SetInterstitialAvailability([] { return false; });
+    InterstitialAdStrategy::SetAvailability([] { return false; });
     UseInterstitialAtLevelEnd(false);
     auto finished = MakeLevel("harbour");
     finished->ProgressState().Init({"anchor", "rope"}, 1);

@@ -1,6 +1,7 @@
 #include "mainscreen/LevelInfoPopup.h"
 
 #include "ads/Advertisement.h"
+#include "ads/InterstitialAdStrategy.h"
 #include "analytics/Analytics.h"
 #include "analytics/AnalyticsParams.h"
 #include "content/DataMap.h"
@@ -81,7 +82,7 @@ public:
         Advertisement::SetInterstitial(interstitial);
         AnalyticsCore::Analytics::Reset();
         AnalyticsCore::Analytics::RegisterProvider(std::make_shared<JournalAnalytics>(journal));
-        LevelInfoPopup::SetInterstitialAvailability([this] { return isAllowed; });
+        InterstitialAdStrategy::SetAvailability([this] { return isAllowed; });
         LevelInfoPopup::SetLevelOpener([this](const std::shared_ptr<Level>& level) {
             opened.push_back({level, level->Progress().FoundedCount()});
         });
@@ -92,7 +93,7 @@ public:
 
     ~Bench() {
         LevelInfoPopup::SetLevelOpener(nullptr);
-        LevelInfoPopup::SetInterstitialAvailability(nullptr);
+        InterstitialAdStrategy::SetAvailability(nullptr);
         AnalyticsCore::Analytics::Reset();
         Advertisement::Reset();
         DataMap::Reset();
