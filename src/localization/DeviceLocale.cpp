@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <utility>
 
 namespace orvia::Localization {
@@ -63,7 +64,13 @@ std::vector<std::string> DeviceLocale::PreferredLocales() {
     std::vector<std::string> locales;
     SDL_Locale* list = SDL_GetPreferredLocales();
     if (!list) {
-        Log::Warning("[Localization] The device reports no preferred language: {}", SDL_GetError());
+        // SDL has no reason to give when the environment simply names no locale (LANG=C).
+        const std::string reason = SDL_GetError();
+        if (reason.empty()) {
+            Log::Warning("[Localization] The device reports no preferred language");
+        } else {
+            Log::Warning("[Localization] The device reports no preferred language: {}", reason);
+        }
         return locales;
     }
     for (const SDL_Locale* entry = list; entry->language; ++entry) {
