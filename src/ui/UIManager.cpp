@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
 #include "tasks/Awaitables.h"
+#include "tasks/OperationCanceledException.h"
 #include "tasks/TasksUtils.h"
 #include "ui/ICustomLoadProcess.h"
 #include "ui/IViewManager.h"
@@ -130,6 +131,9 @@ Task<bool> UIManager::LoadSceneAsync(std::string name) {
             co_return false;
         }
         co_return true;
+    } catch (const OperationCanceledException&) {
+        // Quitting while a scene loads abandons the load; nothing failed.
+        Log::Info("[UIManager] Loading scene {0} stopped", name);
     } catch (const std::exception& error) {
         Log::Error("[UIManager] Loading scene {0} failed: {1}", name, error.what());
     }
@@ -149,6 +153,9 @@ Task<> UIManager::RunDefaultFlow(std::string name) {
         }
         Current().isTransition = false;
         SceneSwitched().Invoke();
+    } catch (const OperationCanceledException&) {
+        Current().isTransition = false;
+        Log::Info("[UIManager] Switching to scene {0} stopped", name);
     } catch (const std::exception& error) {
         // Cleared so that the back action keeps working after a broken switch.
         Current().isTransition = false;

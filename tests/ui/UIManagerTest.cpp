@@ -6,7 +6,9 @@
 #include "support/LogCapture.h"
 #include "tasks/Awaitables.h"
 #include "tasks/Task.h"
+#include "tasks/OperationCanceledException.h"
 #include "ui/ICustomLoadProcess.h"
+#include "ui/IViewManager.h"
 #include "ui/PopupTestSupport.h"
 #include "ui/ViewScene.h"
 
@@ -206,6 +208,34 @@ TEST_F(UIManagerTest, ABrokenSwitchEndsWithoutSceneSwitchedAndReleasesTheGuard) 
     EXPECT_EQ(switchesDone, 0);
     EXPECT_TRUE(log.Contains("no indicator"));
     EXPECT_EQ(LabelOf(UIManager::OpenedScene()), "First");
+}
+
+// A view manager whose reset never finishes: quitting the game drops the work it waits for.
+class AbandonedReset final : public IViewManager {
+public:
+    bool IsTransition() const override { return false; }
+    Task<> Reset() override {
+        co_await CancelledTask();
+    }
+    void OnSceneSwitched(Camera*) override {}
+
+private:
+    static Task<> CancelledTask() {
+        throw OperationCanceledException("The task was abandoned before it finished.");
+        co_return;
+    }
+};
+
+TEST_F(UIManagerTest, AnAbandonedSwitchStopsQuietlyAndReleasesTheGuard) {
+    LogCapture log;
+    AbandonedReset manager;
+    UIManager::RegisterViewManager(&manager);
+    UIManager::OpenScene("Second");
+    ASSERT_TRUE(FinishSwitch());
+    EXPECT_EQ(switchesDone, 0);
+    EXPECT_TRUE(log.Contains("[UIManager] Switching to scene Second stopped"));
+    EXPECT_FALSE(log.Contains("failed"));
+    UIManager::ResetState();
 }
 
 }  // namespace
