@@ -76,9 +76,9 @@ protected:
 };
 
 TEST_F(NavigationBarTest, TabsShowTheLocalizedNamesInOrderAndNoneIsSelected) {
-    Fill({"all", "nature", "city", "seaside"});
-    EXPECT_EQ(bar->Categories(), (std::vector<std::string>{"all", "nature", "city", "seaside"}));
-    const std::vector<std::string> labels{"All", "Nature", "City", "seaside"};
+    Fill({"all", "nature", "city", "travel"});
+    EXPECT_EQ(bar->Categories(), (std::vector<std::string>{"all", "nature", "city", "travel"}));
+    const std::vector<std::string> labels{"All", "Nature", "City", "travel"};
     ASSERT_EQ(bar->Items().size(), labels.size());
     float right = std::numeric_limits<float>::lowest();
     for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -109,7 +109,7 @@ TEST_F(DemoTest, ReleasedLevelsCoverEveryCategoryKindAndSpecialCase) {
         EXPECT_EQ(static_cast<int>(document.Items.size()), level.ItemCount) << level.Name;
         kinds.insert(document.Kind);
     }
-    EXPECT_EQ(tags, (std::set<std::string>{"nature", "city", "animals", "travel", "rare"}));
+    EXPECT_EQ(tags, (std::set<std::string>{"nature", "city", "animals", "places", "rare"}));
     EXPECT_TRUE(hasUntagged);
     EXPECT_TRUE(hasRareOnly);
     EXPECT_TRUE(hasRareAndOther);

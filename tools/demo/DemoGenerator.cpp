@@ -64,12 +64,12 @@ constexpr CategoryInfo Categories[] = {
     {"nature", "Nature", "\U0001F333"},
     {"city", "City", "\U0001F306"},
     {"animals", "Animals", "\U0001F43E"},
-    {"travel", "Travel", "\U0001F682"},
+    {"places", "Places", "\U0001F682"},
     {"rare", "Rare finds", "\U0001F48E"},
 };
 // The first four are ordinary categories a level is sorted into; "rare" is special (kept out of "all").
 constexpr int OrdinaryCategories = 4;
-// "travel" and "rare" are left out on purpose: their categories come from the levels' tags.
+// "places" and "rare" are left out on purpose: their categories come from the levels' tags.
 constexpr const char* CategoryOrder[] = {"nature", "city", "animals"};
 
 constexpr const char* PackDates[] = {"2024-03-01", "2025-01-15T10:00:00", DemoGenerator::FutureDate};
