@@ -3,7 +3,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 namespace orvia {
@@ -13,6 +16,27 @@ namespace {
 // 2020-01-01 00:00:00 UTC: every entry carries this time, so packing the same content twice
 // gives byte-identical bundles (the demo generator relies on it).
 constexpr std::time_t FixedEntryTime = 1'577'836'800;
+
+// Reads the whole content of a source libzip has written into.
+bool ReadWhole(zip_source_t* source, std::vector<char>& bytes) {
+    if (zip_source_open(source) < 0) {
+        return false;
+    }
+    bool ok = zip_source_seek(source, 0, SEEK_END) == 0;
+    const zip_int64_t size = ok ? zip_source_tell(source) : -1;
+    ok = size >= 0 && zip_source_seek(source, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const zip_int64_t got = zip_source_read(source, bytes.data() + done, bytes.size() - done);
+            ok = got > 0;
+            done += ok ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+    zip_source_close(source);
+    return ok;
+}
 
 std::string ZipErrorText(int code) {
     zip_error_t error;
@@ -163,20 +187,26 @@ bool BundleArchive::Write(const std::filesystem::path& path, const std::vector<B
             }
         }
     }
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-    }
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    std::filesystem::remove(temporary, ec);
-
-    int code = 0;
-    zip* archive = zip_open(temporary.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        error = "cannot create \"" + temporary.string() + "\": " + ZipErrorText(code);
+    // The archive is built in memory and written in one go: libzip's own file handling (its
+    // existence check and its temporary file beside the target) then never takes part.
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &zipError);
+    if (!sink) {
+        error = std::string("cannot start an archive: ") + zip_error_strerror(&zipError);
+        zip_error_fini(&zipError);
         return false;
     }
+    zip* archive = zip_open_from_source(sink, ZIP_TRUNCATE, &zipError);
+    if (!archive) {
+        error = std::string("cannot start an archive: ") + zip_error_strerror(&zipError);
+        zip_error_fini(&zipError);
+        zip_source_free(sink);
+        return false;
+    }
+    zip_error_fini(&zipError);
+    // Kept past zip_close (or zip_discard), which would otherwise free it with the archive.
+    zip_source_keep(sink);
     for (const BundleEntry& entry : entries) {
         // The buffer is not copied by libzip: it stays owned by `entries` until zip_close.
         zip_source_t* source = zip_source_buffer(archive, entry.Data.data(), entry.Data.size(), 0);
@@ -188,7 +218,7 @@ bool BundleArchive::Write(const std::filesystem::path& path, const std::vector<B
             }
             error = "cannot add \"" + entry.Name + "\": " + zip_strerror(archive);
             zip_discard(archive);
-            std::filesystem::remove(temporary, ec);
+            zip_source_free(sink);
             return false;
         }
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), FixedEntryTime, 0);
@@ -199,10 +229,38 @@ bool BundleArchive::Write(const std::filesystem::path& path, const std::vector<B
                                  isCompressed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) {
-        error = "cannot write \"" + temporary.string() + "\": " + zip_strerror(archive);
+        error = std::string("cannot pack the archive: ") + zip_strerror(archive);
         zip_discard(archive);
-        std::filesystem::remove(temporary, ec);
+        zip_source_free(sink);
         return false;
+    }
+    std::vector<char> bytes;
+    const bool isRead = ReadWhole(sink, bytes);
+    zip_source_free(sink);
+    if (!isRead) {
+        error = "cannot read the packed archive back";
+        return false;
+    }
+
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    std::filesystem::path temporary = path;
+    temporary += ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create \"" + temporary.string() + "\": " + std::generic_category().message(errno);
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write \"" + temporary.string() + "\": " + std::generic_category().message(errno);
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

@@ -118,5 +118,21 @@ TEST(BundleArchiveTest, WritingRefusesUnsafeRepeatedOrNoEntries) {
     EXPECT_FALSE(std::filesystem::exists(folder / "b.bundle"));
 }
 
+TEST(BundleArchiveTest, WritingReplacesAnOldFileAndReportsAPlaceThatCanNotHoldOne) {
+    TempFolder folder;
+    std::string error;
+    testing::WriteText(folder / "level.bundle", "an older, damaged download");
+    ASSERT_TRUE(BundleArchive::Write(folder / "level.bundle", {{"Bundle.asset", Bytes("{}")}}, error)) << error;
+    const auto archive = BundleArchive::Open(folder / "level.bundle", error);
+    ASSERT_NE(archive, nullptr) << error;
+    EXPECT_EQ(archive->EntryNames(), std::vector<std::string>{"Bundle.asset"});
+
+    // A file where the folder should be: nothing can be created below it.
+    testing::WriteText(folder / "blocked", "not a folder");
+    error.clear();
+    EXPECT_FALSE(BundleArchive::Write(folder / "blocked" / "level.bundle", {{"Bundle.asset", Bytes("{}")}}, error));
+    EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace orvia
