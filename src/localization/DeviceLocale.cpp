@@ -62,6 +62,8 @@ std::vector<std::string> DeviceLocale::PreferredLocales() {
         return *Override();
     }
     std::vector<std::string> locales;
+    // Whatever SDL failed at before is not the reason asked for below.
+    SDL_ClearError();
     SDL_Locale* list = SDL_GetPreferredLocales();
     if (!list) {
         // SDL has no reason to give when the environment simply names no locale (LANG=C).
