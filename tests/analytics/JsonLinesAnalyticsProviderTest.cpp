@@ -28,6 +28,7 @@ using AnalyticsCore::AnalyticsParams;
 using AnalyticsCore::AnalyticsValue;
 using Json = nlohmann::ordered_json;
 using test::TaskTestLoop;
+using namespace std::string_literals;
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     std::istringstream text(testing::ReadText(path));
@@ -125,7 +126,7 @@ TEST_F(JsonLinesAnalyticsProviderTest, AwkwardTextStaysOnItsLineAndReadsBack) {
     const std::vector<std::string> texts = {
         "quote \" backslash \\ slash /",
         "two\nlines\r\nand a tab\t",
-        std::string("nul \0 bell \x07 escape \x1b", 23),
+        "nul \0 bell \x07 escape \x1b"s,
         "\xC3\xA9t\xC3\xA9 \xF0\x9F\x90\x88",
         "\"}\n{\"event\":\"forged\"}",
     };

@@ -92,6 +92,8 @@ TEST_F(LoadingPoolTest, AmongHighPriorityEntriesTheLastScheduledRunsFirst) {
     ops.Finish("Y");
     ops.Finish("X");
     EXPECT_EQ(ops.started, (Names{"Y", "X", "L"}));
+    ops.Finish("L");
+    EXPECT_TRUE(LoadingPool::IsEmpty());
 }
 
 TEST_F(LoadingPoolTest, AbortingAQueuedEntryGivesCanceledAtOnceAndNeverRunsIt) {

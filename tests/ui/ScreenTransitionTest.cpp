@@ -183,7 +183,8 @@ TEST_F(ScreenTransitionTest, TheMainScreenIsPreparedBeforeTheIndicatorFades) {
 TEST_F(ScreenTransitionTest, TheDefaultTransitionCoversARestartAndLeavesTheLoadingSceneToItself) {
     ASSERT_NE(std::dynamic_pointer_cast<DefaultTransition>(UIManager::DefaultLoadProcess()), nullptr);
     UIManager::OpenScene(LoadingScene::SceneName);
-    auto* process = dynamic_cast<DefaultTransition*>(UIManager::DefaultLoadProcess().get());
+    // Held here: the loading flow installs a fresh default transition while this one still runs.
+    const auto process = std::dynamic_pointer_cast<DefaultTransition>(UIManager::DefaultLoadProcess());
     ASSERT_TRUE(flow.Pump([&] { return process->Blocker() != nullptr; }));
     ASSERT_TRUE(flow.PumpUntilScene(MainScene));
     EXPECT_EQ(process->Blocker(), nullptr) << "handed back";
