@@ -11,7 +11,7 @@ RealClock& DefaultClock() {
 }
 }  // namespace
 
-IClock* Time::_clock = nullptr;
+std::atomic<IClock*> Time::_clock{nullptr};
 IClock::SteadyTime Time::_start{};
 IClock::SteadyTime Time::_last{};
 double Time::_gameTime = 0.0;
@@ -28,10 +28,13 @@ double Time::RealTime() {
     return std::chrono::duration<double>(Clock().SteadyNow() - _start).count();
 }
 
-IClock& Time::Clock() { return _clock ? *_clock : DefaultClock(); }
+IClock& Time::Clock() {
+    IClock* clock = _clock.load(std::memory_order_acquire);
+    return clock ? *clock : DefaultClock();
+}
 
 void Time::SetClock(IClock* clock) {
-    _clock = clock;
+    _clock.store(clock, std::memory_order_release);
     _start = Clock().SteadyNow();
     _last = _start;
     _gameTime = 0.0;

@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace orvia {
@@ -29,7 +30,8 @@ public:
     static void SetPaused(bool paused);
 
 private:
-    static IClock* _clock;
+    // Read by the timer thread while it waits, so it is swapped atomically.
+    static std::atomic<IClock*> _clock;
     static IClock::SteadyTime _start;
     static IClock::SteadyTime _last;
     static double _gameTime;

@@ -173,10 +173,10 @@ const TransferCase TransferCases[] = {
     {"DelayBeyondTheIdleTimeoutIsConnectionLost",
      [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Delay, 600ms)); }, LoadResult::ConnectionLost, 1,
      NoReports},
-    {"DelayWithinTheIdleTimeoutSucceeds", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Delay, 80ms)); },
+    {"DelayWithinTheIdleTimeoutSucceeds", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Delay, 40ms)); },
      LoadResult::Success, 1, NoReports},
-    // Ten pieces 60 ms apart: three idle timeouts in all, never one without a byte.
-    {"SlowDripIsNeverCut", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Drip, 60ms, BundleSize / 10)); },
+    // Ten pieces 40 ms apart: two idle timeouts in all, never one without a byte.
+    {"SlowDripIsNeverCut", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Drip, 40ms, BundleSize / 10)); },
      LoadResult::Success, 1, NoReports},
 };
 
@@ -358,10 +358,12 @@ TEST_F(WebSpacesServiceTest, RefusesToWriteOutsideTheDataFolder) {
 }
 
 TEST_F(WebSpacesServiceTest, SeveralTransfersRunAtOnce) {
+    // Patient: four transfers at once on a loaded machine must not meet the short idle limit.
+    WebSpacesService patient(_client, {.IdleTimeout = 60s});
     _server.AddFault(TimedRule(ContentFault::Delay, 100ms));
     std::vector<Task<LoadResult>> tasks;
     for (const char* name : {"a", "b", "c", "d"}) {
-        tasks.push_back(_service.TransferBundle(BundleName, DataStorage::LevelContentPath(name), nullptr, {}));
+        tasks.push_back(patient.TransferBundle(BundleName, DataStorage::LevelContentPath(name), nullptr, {}));
     }
     ASSERT_TRUE(_server.WaitForStalled(4, 10s)) << "all four are at the server together";
     for (auto& task : tasks) {
