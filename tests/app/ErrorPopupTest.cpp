@@ -3,17 +3,10 @@
 
 #include "app/NoInternetPopup.h"
 #include "app/ServerErrorPopup.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Node.h"
 #include "localization/Texts.h"
-#include "support/TestApplication.h"
-#include "support/TouchSimulator.h"
 #include "ui/IResultSender.h"
-#include "ui/Pool.h"
 #include "ui/PopupManager.h"
-#include "ui/Theme.h"
-#include "ui/UIManager.h"
+#include "ui/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +17,10 @@ namespace {
 
 using Localization::Texts;
 
-// 0.3 s of popup animation at 60 frames per second, and a frame to spare.
-constexpr int PopupAnimationFrames = 19;
-// The backdrop's 0.5 s fade.
-constexpr int BackdropFadeFrames = 31;
-
-class ErrorPopupFixture : public ::testing::Test {
+class ErrorPopupFixture : public test::PopupTest {
 protected:
-    ErrorPopupFixture() : touches([this] { app.StepFrames(1); }, TouchSimulator::Device::Mouse) {
-        UIManager::ResetState();
-        Pool::Reset();
-        Pool::Init();
-        Node* cameraNode = app.SceneRoot()->CreateChild("Main Camera");
-        cameraNode->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
-        manager = PopupManager::Create({NoInternetPopup::Template(), ServerErrorPopup::Template()});
-        app.StepFrames(1);
-    }
-
-    ~ErrorPopupFixture() override {
-        Pool::Reset();
-        UIManager::ResetState();
-        Texts::SetLanguage(SystemLanguage::English);
-    }
+    ErrorPopupFixture() : PopupTest({NoInternetPopup::Template(), ServerErrorPopup::Template()}) {}
+    ~ErrorPopupFixture() override { Texts::SetLanguage(SystemLanguage::English); }
 
     // Opens the popup as the loading flows do and asks for its answer at once.
     template <typename T>
@@ -55,26 +30,13 @@ protected:
         return sender ? sender->WaitForResult() : Task<bool>::FromResult(false);
     }
 
-    // Where the centre of a node is on screen.
-    Vec2 ScreenCenter(const std::string& path) const {
-        const Node* node = app.Find(path);
-        EXPECT_NE(node, nullptr) << path;
-        return node ? Canvas::LocalToScreen(*node, node->LocalRect().Center()) : Vec2(0.0f);
-    }
-
-    void Tap(const std::string& path) { touches.Tap(ScreenCenter(path)); }
-    // A point on the backdrop, well away from the panel.
-    void TapBackdrop() { touches.Tap({20.0f, 20.0f}); }
+    void TapBackdrop() { Tap(BackdropPoint()); }
 
     std::string TextAt(const std::string& path) const {
         const Text* text = app.Find<Text>(path);
         EXPECT_NE(text, nullptr) << path;
         return text ? text->GetText() : std::string();
     }
-
-    test::TestApplication app;
-    TouchSimulator touches;
-    PopupManager* manager = nullptr;
 };
 
 struct NoInternetCase {
@@ -122,7 +84,7 @@ TYPED_TEST(ErrorPopupTest, RetryAnswersTrueAndEveryOtherCloseFalseOnceClosed) {
         SCOPED_TRACE(c.way);
         Task<bool> result = this->template OpenAndWait<Popup>();
         Task<> closed = this->manager->template GetView<Popup>()->WaitForClose();
-        this->app.StepFrames(PopupAnimationFrames);
+        this->app.StepFrames(test::AnimationFrames);
         if (c.tapPath) {
             this->Tap(this->At(c.tapPath));
         } else {
@@ -138,7 +100,7 @@ TYPED_TEST(ErrorPopupTest, RetryAnswersTrueAndEveryOtherCloseFalseOnceClosed) {
         }
         EXPECT_EQ(result.Result(), c.result);
         ASSERT_TRUE(this->app.RunUntil([&] { return closed.IsCompleted(); }, 60));
-        this->app.StepFrames(BackdropFadeFrames);
+        this->app.StepFrames(test::BackdropFrames);
     }
 }
 
@@ -148,7 +110,7 @@ TYPED_TEST(ErrorPopupTest, ASecondWaiterTakesOverAndTheFirstHearsFalse) {
     Task<bool> second = this->manager->template GetView<Popup>()->WaitForResult();
     ASSERT_TRUE(first.IsCompleted());
     EXPECT_FALSE(first.Result());
-    this->app.StepFrames(PopupAnimationFrames);
+    this->app.StepFrames(test::AnimationFrames);
     this->Tap(this->At("Frame/Buttons/Primary"));
     if (TypeParam::RetryAnswersAtOnce) {
         ASSERT_TRUE(second.IsCompleted());
@@ -156,14 +118,14 @@ TYPED_TEST(ErrorPopupTest, ASecondWaiterTakesOverAndTheFirstHearsFalse) {
         ASSERT_TRUE(this->app.RunUntil([&] { return second.IsCompleted(); }, 60));
     }
     EXPECT_TRUE(second.Result());
-    this->app.StepFrames(PopupAnimationFrames + BackdropFadeFrames);
+    this->app.StepFrames(test::AnimationFrames + test::BackdropFrames);
     EXPECT_EQ(PopupManager::TopPopup(), nullptr);
 
     // Nobody asked during the next opening: closing it answers no one and breaks nothing.
     PopupManager::Open<Popup>(true);
-    this->app.StepFrames(PopupAnimationFrames);
+    this->app.StepFrames(test::AnimationFrames);
     this->Tap(this->At("Frame/Close"));
-    this->app.StepFrames(PopupAnimationFrames);
+    this->app.StepFrames(test::AnimationFrames);
     EXPECT_EQ(PopupManager::TopPopup(), nullptr);
 }
 
@@ -173,12 +135,12 @@ TYPED_TEST(ErrorPopupTest, ShowsItsTextsInTheLanguageOfEachOpening) {
         SCOPED_TRACE(static_cast<int>(language));
         Texts::SetLanguage(language);
         PopupManager::Open<Popup>(true);
-        this->app.StepFrames(PopupAnimationFrames);
+        this->app.StepFrames(test::AnimationFrames);
         EXPECT_EQ(this->TextAt(this->At("Frame/Title")), TypeParam::Title());
         EXPECT_EQ(this->TextAt(this->At("Frame/Message")), TypeParam::Message());
         EXPECT_EQ(this->TextAt(this->At("Frame/Buttons/Primary/Label")), Texts::Button_Retry());
         this->Tap(this->At("Frame/Close"));
-        this->app.StepFrames(PopupAnimationFrames + BackdropFadeFrames);
+        this->app.StepFrames(test::AnimationFrames + test::BackdropFrames);
     }
     EXPECT_NE(Texts::Get("Button_Retry", SystemLanguage::German), Texts::Get("Button_Retry", SystemLanguage::English));
 }

@@ -126,16 +126,18 @@ inline constexpr int AnimationFrames = 19;
 inline constexpr int BackdropFrames = 31;
 
 // A headless application with a camera, the element pool from the shipped asset and a popup
-// manager holding the demonstration popups, ready after its first frame.
+// manager holding the given popups (the demonstration ones unless told), ready after its first
+// frame.
 class PopupTest : public ::testing::Test {
 protected:
-    PopupTest() : touches([this] { app.StepFrames(1); }, TouchSimulator::Device::Mouse) {
+    explicit PopupTest(std::vector<VariableViews<View>> popups = DemoPopups())
+        : touches([this] { app.StepFrames(1); }, TouchSimulator::Device::Mouse) {
         UIManager::ResetState();
         Pool::Reset();
         Pool::Init();
         Node* cameraNode = app.SceneRoot()->CreateChild("Main Camera");
         cameraNode->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
-        manager = PopupManager::Create(DemoPopups());
+        manager = PopupManager::Create(std::move(popups));
         app.StepFrames(1);
     }
 
@@ -163,6 +165,7 @@ protected:
 
     void Tap(Vec2 point) { touches.Tap(point); }
     void Tap(const char* path) { touches.Tap(ScreenCenter(path)); }
+    void Tap(const std::string& path) { Tap(path.c_str()); }
 
     TestApplication app;
     TouchSimulator touches;
