@@ -46,7 +46,6 @@ void OpenLevelScene(const std::shared_ptr<Level>& level) {
     UIManager::OpenScene(LevelScreenView::SceneName, std::make_shared<LevelLoadTransition>(level));
 }
 
-
 }  // namespace
 
 VariableViews<View> LevelInfoPopup::Template() {
@@ -137,7 +136,6 @@ void LevelInfoPopup::OnCreate() {
     } else {
         Log::Error("[LevelInfoPopup] No restart button");
     }
-    _animation = GetNode()->GetComponent<PopupAnimation>();
 }
 
 void LevelInfoPopup::OnOpenStart() {
@@ -203,16 +201,11 @@ void LevelInfoPopup::ReleasePreview() {
     }
 }
 
-Task<> LevelInfoPopup::OnPlayOpenAnimation() {
-    if (PopupAnimation* animation = _animation.Get()) {
-        return animation->PlayOpen();
-    }
-    return Popup::OnPlayOpenAnimation();
-}
+PopupAnimation* LevelInfoPopup::Animation() const { return GetNode()->GetComponent<PopupAnimation>(); }
 
 Task<> LevelInfoPopup::OnPlayCloseAnimation() {
     const Handle<LevelInfoPopup> self(this);
-    Task<> closing = _animation ? _animation->PlayClose() : Popup::OnPlayCloseAnimation();
+    Task<> closing = Popup::OnPlayCloseAnimation();
     co_await closing;
     if (LevelInfoPopup* popup = self.Get()) {
         popup->ReleasePreview();

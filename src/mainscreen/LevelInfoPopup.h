@@ -75,16 +75,15 @@ public:
     void SetButtons(UIButton* play, UIButton* restart);
     // The texts that are set again whenever the popup opens.
     void SetTexts(Text* progress, Text* playLabel, Text* restartLabel);
-    // The presentation found on the popup's node when it was created; null before that.
-    PopupAnimation* Animation() const { return _animation.Get(); }
+    // The presentation on the popup's node (the tall sheet or the wide card).
+    PopupAnimation* Animation() const;
 
 protected:
-    // Connects Continue and Start over and finds the presentation.
+    // Connects Continue and Start over.
     void OnCreate() override;
     // Shows the level's progress, its buttons and the texts of the moment, and starts loading
     // its preview.
     void OnOpenStart() override;
-    Task<> OnPlayOpenAnimation() override;
     // The presentation's close, then the preview is given back.
     Task<> OnPlayCloseAnimation() override;
     void OnDestroy() override;
@@ -106,7 +105,6 @@ private:
     Handle<Text> _progress;
     Handle<Text> _playLabel;
     Handle<Text> _restartLabel;
-    Handle<PopupAnimation> _animation;
     // The level whose preview this popup holds one use of, and which opening took it: a picture
     // that comes in for an earlier opening is not shown.
     std::shared_ptr<Level> _previewHolder;
