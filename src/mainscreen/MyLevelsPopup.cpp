@@ -95,9 +95,11 @@ std::vector<std::shared_ptr<Level>> MyLevelsPopup::NewestFirst(const DataMap::Le
     return ordered;
 }
 
-void MyLevelsPopup::SetLevelBar(LevelsScrollView* levelBar) {
-    _levelBar = levelBar;
-    _levelsArea = levelBar ? levelBar->GetNode() : nullptr;
+void MyLevelsPopup::SetLevelBar(LevelsScrollView* levelBar) { _levelBar = levelBar; }
+
+Node* MyLevelsPopup::LevelsArea() const {
+    const LevelsScrollView* bar = _levelBar.Get();
+    return bar ? bar->GetNode() : nullptr;
 }
 
 // --- Lifecycle -----------------------------------------------------------------------------

@@ -55,7 +55,7 @@ public:
     LevelsScrollView* LevelBar() const { return _levelBar.Get(); }
     void SetLevelBar(LevelsScrollView* levelBar);
     // The grid's viewport (it clips what scrolls out of it).
-    Node* LevelsArea() const { return _levelsArea.Get(); }
+    Node* LevelsArea() const;
     // What shows while no level has been started.
     Node* DefaultStateContainer() const { return _defaultStateContainer.Get(); }
     void SetDefaultStateContainer(Node* node) { _defaultStateContainer = node; }
@@ -83,7 +83,6 @@ private:
 
     Handle<Node> _container;
     Handle<LevelsScrollView> _levelBar;
-    Handle<Node> _levelsArea;
     Handle<Node> _defaultStateContainer;
     Handle<Text> _title;
     Vec2 _hiddenPosition{0.0f, 0.0f};
