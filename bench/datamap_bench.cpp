@@ -3,8 +3,8 @@
 
 #include "content/DataMap.h"
 #include "content/GameConfig.h"
-#include "engine/Clock.h"
-#include "engine/Time.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Time.h"
 #include "save/DataStorage.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // client should reach at least nine tenths of curl's throughput; both pay the same server.
 
 #include "content/WebSpacesService.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/HttpClient.h"
 #include "save/DataStorage.h"
 #include "serve/ContentServer.h"

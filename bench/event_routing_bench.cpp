@@ -1,19 +1,19 @@
 // What one tap costs the event system in a deep user interface: the raycast through the tree and
 // the routing of pointer down, up and click, through Input's SDL event path.
 
-#include "engine/Camera.h"
-#include "engine/Clock.h"
-#include "engine/EventSystem.h"
-#include "engine/FrameEvents.h"
-#include "engine/Graphic.h"
-#include "engine/IPointerClickHandler.h"
-#include "engine/IPointerDownHandler.h"
-#include "engine/IPointerUpHandler.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Clock.h"
+#include "engine/input/EventSystem.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/render/Graphic.h"
+#include "engine/input/IPointerClickHandler.h"
+#include "engine/input/IPointerDownHandler.h"
+#include "engine/input/IPointerUpHandler.h"
+#include "engine/input/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 
 #include <benchmark/benchmark.h>
 

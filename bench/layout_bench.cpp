@@ -3,12 +3,12 @@
 // the screen changes width (every rect moves), a rebuild that finds nothing to change, one row
 // added to the list, and an idle pass, which must cost next to nothing and allocate nothing.
 
-#include "engine/HorizontalLayoutGroup.h"
-#include "engine/LayoutElement.h"
-#include "engine/LayoutRebuilder.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/VerticalLayoutGroup.h"
+#include "engine/layout/HorizontalLayoutGroup.h"
+#include "engine/layout/LayoutElement.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/layout/VerticalLayoutGroup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // actions, a round trip from the main thread to a worker and back, and the frame loop's own
 // overhead when nothing is queued.
 
-#include "engine/FrameEvents.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"

@@ -2,11 +2,11 @@
 // values, sequences) and a steady stream of short tweens created and finished, with the heap
 // allocations each frame makes (counted by replacing the global operator new below).
 
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/Sequence.h"
-#include "engine/TweenManager.h"
-#include "engine/Tweens.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The composition root: reads the command line, opens the window (or the headless surface),
 // builds the first scene and runs the frame loop.
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
 #include "platform/DebugConsole.h"
 #include "app/AutomationScript.h"
 #include "app/DebugCommands.h"
@@ -12,7 +12,7 @@
 #include "app/StartupTimer.h"
 #include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "save/DataStorage.h"
 #include "sample/SampleScene.h"
 #include "tasks/ThreadPool.h"

@@ -4,7 +4,7 @@
 #include "content/BundleDocument.h"
 #include "demo/DemoGenerator.h"
 #include "demo/PictureLibrary.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "pack/LevelPacker.h"
 #include "pack/LevelSource.h"
 #include "serve/ContentServer.h"

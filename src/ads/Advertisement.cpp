@@ -2,7 +2,7 @@
 
 #include "ads/DummyBanner.h"
 #include "ads/DummyDispatcher.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/PlayerGlobalSettings.h"
 
 #include <atomic>

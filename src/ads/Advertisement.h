@@ -2,7 +2,7 @@
 
 #include "ads/IBannerDispatcher.h"
 #include "ads/IVideoDispatcher.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "analytics/Analytics.h"
 
 #include "analytics/Debug.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 

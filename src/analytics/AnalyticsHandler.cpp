@@ -2,8 +2,8 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/JsonLinesAnalyticsProvider.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <utility>

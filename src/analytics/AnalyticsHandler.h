@@ -2,7 +2,7 @@
 
 #include "analytics/IAnalytics.h"
 #include "analytics/IAnalyticsSession.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "analytics/Debug.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <imgui.h>

@@ -1,7 +1,7 @@
 #include "analytics/JsonLinesAnalyticsProvider.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "analytics/AnalyticsParams.h"
 #include "analytics/IAnalytics.h"
 #include "analytics/IAnalyticsSession.h"
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "tasks/Task.h"
 #include "tasks/TaskCompletionSource.h"
 

@@ -3,7 +3,7 @@
 #include "analytics/Analytics.h"
 #include "analytics/AnalyticsParams.h"
 #include "analytics/JsonLinesAnalyticsProvider.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <memory>
 #include <utility>

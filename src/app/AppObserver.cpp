@@ -1,7 +1,7 @@
 #include "app/AppObserver.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "tasks/MainThreadHelper.h"
 #include "ui/UIManager.h"
 

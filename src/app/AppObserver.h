@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Clock.h"
-#include "engine/Event.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Event.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "app/BackManager.h"
 
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/TasksUtils.h"
 #include "ui/PopupManager.h"

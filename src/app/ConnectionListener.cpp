@@ -1,8 +1,8 @@
 #include "app/ConnectionListener.h"
 
 #include "app/GameSettings.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "platform/HttpClient.h"
 #include "platform/NetworkReachability.h"
 #include "tasks/Awaitables.h"

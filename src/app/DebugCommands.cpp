@@ -1,9 +1,9 @@
 #include "app/DebugCommands.h"
 
 #include "ads/Advertisement.h"
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "platform/DebugConsole.h"
 #include "ui/UIManager.h"
 

@@ -1,9 +1,9 @@
 #include "app/ExitPopup.h"
 
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Text.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"

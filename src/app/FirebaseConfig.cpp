@@ -1,6 +1,6 @@
 #include "app/FirebaseConfig.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/IRemoteConfigService.h"
 #include "save/BinaryRecord.h"
 #include "save/SaveManager.h"

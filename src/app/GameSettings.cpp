@@ -1,7 +1,7 @@
 #include "app/GameSettings.h"
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 #include "platform/HttpClient.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/LoadResult.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "ui/ViewScene.h"
 
 #include <stop_token>

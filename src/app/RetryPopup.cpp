@@ -1,8 +1,8 @@
 #include "app/RetryPopup.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Text.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "ui/Theme.h"
 

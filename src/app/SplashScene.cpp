@@ -2,9 +2,9 @@
 
 #include "ads/Advertisement.h"
 #include "app/AnalyticsSdk.h"
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "localization/Texts.h"
 #include "save/DataStorage.h"
 #include "services/SoundManager.h"

@@ -1,8 +1,8 @@
 #include "app/StartScreens.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Text.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "ui/Theme.h"
 

@@ -1,7 +1,7 @@
 #include "app/StartupTimer.h"
 
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "ui/UIManager.h"
 

@@ -1,6 +1,6 @@
 #include "content/AsyncBundleLoader.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/Awaitables.h"
 
 #include <system_error>

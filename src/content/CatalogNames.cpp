@@ -1,6 +1,6 @@
 #include "content/CatalogNames.h"
 
-#include "engine/FileUtil.h"
+#include "engine/io/FileUtil.h"
 
 namespace orvia {
 

@@ -2,7 +2,7 @@
 
 #include "content/CatalogNames.h"
 #include "content/RemoteLoadManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/DataStorage.h"
 
 #include <system_error>

@@ -3,7 +3,7 @@
 #include "analytics/AnalyticsEvents.h"
 #include "content/DataMap.h"
 #include "content/RemoteLoadManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/DataStorage.h"
 #include "save/SaveManager.h"
 #include "tasks/Awaitables.h"

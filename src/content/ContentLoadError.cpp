@@ -1,7 +1,7 @@
 #include "content/ContentLoadError.h"
 
 #include "analytics/AnalyticsEvents.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/MainThreadHelper.h"
 
 namespace orvia {

@@ -2,8 +2,8 @@
 
 #include "content/CatalogNames.h"
 #include "content/LevelExtension.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "save/DataStorage.h"
 #include "tasks/Awaitables.h"
 #include "tasks/OperationCanceledException.h"

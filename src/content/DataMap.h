@@ -5,7 +5,7 @@
 #include "content/GameConfig.h"
 #include "content/Level.h"
 #include "content/Pack.h"
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "tasks/Task.h"
 
 #include <memory>

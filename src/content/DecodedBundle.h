@@ -2,7 +2,7 @@
 
 #include "content/BundleArchive.h"
 #include "content/BundleDocument.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 
 #include <memory>
 #include <string>

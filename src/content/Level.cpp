@@ -1,7 +1,7 @@
 #include "content/Level.h"
 
 #include "content/CatalogNames.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/DataStorage.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"

@@ -5,8 +5,8 @@
 #include "content/LevelContent.h"
 #include "content/LevelPreview.h"
 #include "content/LoadResult.h"
-#include "engine/Clock.h"
-#include "engine/Event.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Event.h"
 #include "save/LevelProgress.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "content/LoadingPool.h"
 #include "content/RemoteLoadManager.h"
 #include "content/Verbose.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 

@@ -5,7 +5,7 @@
 #include "content/IScheduled.h"
 #include "content/LevelData.h"
 #include "content/LoadResult.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "tasks/Task.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "content/DecodedBundle.h"
 #include "content/VanishingLevelData.h"
-#include "engine/Log.h"
-#include "engine/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 

@@ -3,8 +3,8 @@
 #include "content/BundleArchive.h"
 #include "content/BundleDocument.h"
 #include "content/HiddenItem.h"
-#include "engine/Geometry.h"
-#include "engine/Sprite.h"
+#include "engine/core/Geometry.h"
+#include "engine/render/Sprite.h"
 #include "tasks/Task.h"
 
 #include <memory>

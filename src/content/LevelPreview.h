@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/SpriteSource.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "tasks/Task.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "content/LoadingPool.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 

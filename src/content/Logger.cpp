@@ -1,6 +1,6 @@
 #include "content/Logger.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace orvia {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Sprite.h"
+#include "engine/core/Geometry.h"
+#include "engine/render/Sprite.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "content/RemoteLoadManager.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/SaveManager.h"
 #include "tasks/Awaitables.h"
 

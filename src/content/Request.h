@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/LoadResult.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "platform/HttpClient.h"
 #include "tasks/Task.h"
 

@@ -2,7 +2,7 @@
 
 #include "content/IScheduled.h"
 #include "content/Scheduled.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "tasks/NonResult.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/Task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 
 #include <memory>
 

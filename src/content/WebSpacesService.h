@@ -2,7 +2,7 @@
 
 #include "content/LoadResult.h"
 #include "content/Request.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/HttpClient.h"
 #include "save/BinaryRecord.h"
 #include "tasks/CancellationSource.h"

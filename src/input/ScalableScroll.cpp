@@ -1,7 +1,7 @@
 #include "input/ScalableScroll.h"
 
-#include "engine/Node.h"
-#include "engine/PointerEventData.h"
+#include "engine/core/Node.h"
+#include "engine/input/PointerEventData.h"
 #include "input/RectScaler.h"
 
 #include <glm/geometric.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Object.h"
-#include "engine/ScrollView.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/ScrollView.h"
 
 namespace orvia {
 

@@ -1,8 +1,8 @@
 #include "input/TouchInputController.h"
 
-#include "engine/Screen.h"
-#include "engine/Time.h"
-#include "engine/Touch.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Touch.h"
 #include "input/TouchWrapper.h"
 #include "level/TouchArea.h"
 

@@ -1,6 +1,6 @@
 #include "input/TouchWrapper.h"
 
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 namespace orvia {
 

@@ -1,10 +1,10 @@
 #include "level/BaseLevelItem.h"
 
-#include "engine/Ease.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Sequence.h"
-#include "engine/Tweens.h"
+#include "engine/tween/Ease.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/Tweens.h"
 
 namespace orvia {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "content/HiddenItem.h"
-#include "engine/Event.h"
-#include "engine/Geometry.h"
-#include "engine/IPointerClickHandler.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Geometry.h"
+#include "engine/input/IPointerClickHandler.h"
+#include "engine/core/Object.h"
 #include "ui/Element.h"
 #include "ui/IReleasable.h"
 

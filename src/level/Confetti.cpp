@@ -1,8 +1,8 @@
 #include "level/Confetti.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Time.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Geometry.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "level/ErrorObject.h"
 
-#include "engine/CanvasGroup.h"
-#include "engine/Ease.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Sequence.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Tweens.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/tween/Ease.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Sequence.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/tween/Tweens.h"
 
 namespace orvia {
 

@@ -4,7 +4,7 @@
 #include "content/DataMap.h"
 #include "content/Level.h"
 #include "content/LevelData.h"
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "level/GameView.h"
 #include "level/HiddenLevelItem.h"
 #include "level/HiddenListView.h"

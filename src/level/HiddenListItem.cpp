@@ -1,9 +1,9 @@
 #include "level/HiddenListItem.h"
 
-#include "engine/Image.h"
-#include "engine/LayoutElement.h"
-#include "engine/Node.h"
-#include "engine/Tweens.h"
+#include "engine/widgets/Image.h"
+#include "engine/layout/LayoutElement.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 
 #include <utility>
 

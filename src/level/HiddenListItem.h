@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Object.h"
-#include "engine/Sequence.h"
-#include "engine/Sprite.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Sequence.h"
+#include "engine/render/Sprite.h"
 #include "tasks/Task.h"
 #include "ui/Element.h"
 #include "ui/IReleasable.h"

@@ -1,13 +1,13 @@
 #include "level/HintButton.h"
 
 #include "ads/Advertisement.h"
-#include "engine/FontCache.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Text.h"
-#include "engine/Texture.h"
+#include "engine/render/FontCache.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/widgets/Text.h"
+#include "engine/render/Texture.h"
 #include "ui/Theme.h"
 
 #include <SDL_ttf.h>

@@ -1,9 +1,9 @@
 #include "level/HintPanel.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/RenderContext.h"
-#include "engine/Tweens.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/RenderContext.h"
+#include "engine/tween/Tweens.h"
 #include "level/HintItemButton.h"
 
 #include <algorithm>

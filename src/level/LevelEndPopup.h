@@ -1,11 +1,11 @@
 #pragma once
 
 #include "content/Level.h"
-#include "engine/Event.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Event.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
 #include "tasks/Task.h"
 #include "ui/PopupWithData.h"
 #include "ui/UIButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "tasks/CancellationSource.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"

@@ -1,7 +1,7 @@
 #include "level/MaskLevelItem.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 
 namespace orvia {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/MaskItem.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "ui/Element.h"
 #include "ui/IReleasable.h"
 

@@ -1,6 +1,6 @@
 #include "level/NoAdsPopup.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "localization/Texts.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"

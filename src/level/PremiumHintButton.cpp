@@ -2,11 +2,11 @@
 
 #include "ads/Advertisement.h"
 #include "app/ApplicationActivity.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Text.h"
-#include "engine/Tweens.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/widgets/Text.h"
+#include "engine/tween/Tweens.h"
 #include "level/HintPanel.h"
 #include "ui/Theme.h"
 

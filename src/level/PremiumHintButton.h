@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Object.h"
-#include "engine/Sequence.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Sequence.h"
 #include "ui/UIButton.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "level/ProgressIndicator.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Text.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "save/ILevelProgress.h"
 #include "ui/Theme.h"

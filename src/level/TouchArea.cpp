@@ -1,6 +1,6 @@
 #include "level/TouchArea.h"
 
-#include "engine/PointerEventData.h"
+#include "engine/input/PointerEventData.h"
 #include "input/TouchWrapper.h"
 
 namespace orvia {

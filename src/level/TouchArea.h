@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Geometry.h"
-#include "engine/IPointerClickHandler.h"
-#include "engine/IPointerEnterHandler.h"
-#include "engine/IPointerExitHandler.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Geometry.h"
+#include "engine/input/IPointerClickHandler.h"
+#include "engine/input/IPointerEnterHandler.h"
+#include "engine/input/IPointerExitHandler.h"
 
 namespace orvia {
 

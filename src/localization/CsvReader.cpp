@@ -1,7 +1,7 @@
 #include "localization/CsvReader.h"
 
-#include "engine/FileUtil.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtil.h"
+#include "engine/core/Log.h"
 
 #include <cstdint>
 #include <istream>

@@ -1,6 +1,6 @@
 #include "localization/DeviceLocale.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "localization/LocalizationDocument.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "localization/Settings.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
+#include "engine/io/Resources.h"
 #include "localization/DeviceLocale.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "localization/Texts.h"
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 #include "localization/Settings.h"
 
 #include <set>

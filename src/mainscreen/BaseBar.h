@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Geometry.h"
-#include "engine/LayoutRebuilder.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/ScrollView.h"
+#include "engine/core/Component.h"
+#include "engine/core/Geometry.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/ScrollView.h"
 #include "ui/Pool.h"
 
 #include <utility>

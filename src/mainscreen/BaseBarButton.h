@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "ui/ListElement.h"
 #include "ui/UIButton.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
-#include "engine/Tweens.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/Tweens.h"
 #include "mainscreen/IDragElement.h"
 #include "ui/IReleasable.h"
 #include "ui/ListElement.h"

@@ -1,10 +1,10 @@
 #include "mainscreen/CategoryNavigatorBar.h"
 
-#include "engine/HorizontalLayoutGroup.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/ShapeTextures.h"
+#include "engine/layout/HorizontalLayoutGroup.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/ShapeTextures.h"
 #include "ui/Theme.h"
 
 namespace orvia {

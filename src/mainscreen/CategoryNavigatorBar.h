@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Toggle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Toggle.h"
 #include "ui/LayoutTemplate.h"
 
 #include <utility>

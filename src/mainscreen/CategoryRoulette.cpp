@@ -1,8 +1,8 @@
 #include "mainscreen/CategoryRoulette.h"
 
 #include "analytics/AnalyticsEvents.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "ui/Pool.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/CategoryData.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "mainscreen/CategoryContainer.h"
 #include "mainscreen/CategoryNavigatorBar.h"
 #include "mainscreen/CategoryScroll.h"

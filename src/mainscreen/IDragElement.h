@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Tween.h"
+#include "engine/core/Geometry.h"
+#include "engine/tween/Tween.h"
 
 namespace orvia {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "content/Level.h"
-#include "engine/Event.h"
-#include "engine/Image.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Event.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
 #include "save/ILevelProgress.h"
 #include "tasks/Task.h"
 #include "ui/PopupAnimation.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Object.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
 #include "tasks/Task.h"
 #include "ui/PopupAnimation.h"
 

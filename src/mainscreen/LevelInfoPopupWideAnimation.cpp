@@ -1,8 +1,8 @@
 #include "mainscreen/LevelInfoPopupWideAnimation.h"
 
-#include "engine/Ease.h"
-#include "engine/Node.h"
-#include "engine/Tweens.h"
+#include "engine/tween/Ease.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 
 namespace orvia {
 

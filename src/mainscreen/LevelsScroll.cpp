@@ -1,11 +1,11 @@
 #include "mainscreen/LevelsScroll.h"
 
-#include "engine/ContentSizeFitter.h"
-#include "engine/HorizontalLayoutGroup.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/RectMask.h"
-#include "engine/ScrollView.h"
+#include "engine/layout/ContentSizeFitter.h"
+#include "engine/layout/HorizontalLayoutGroup.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/RectMask.h"
+#include "engine/widgets/ScrollView.h"
 
 namespace orvia {
 

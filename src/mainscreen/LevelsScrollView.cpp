@@ -1,9 +1,9 @@
 #include "mainscreen/LevelsScrollView.h"
 
 #include "content/Level.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/RectMask.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/RectMask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "mainscreen/LoadingLevelPreview.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/ShapeTextures.h"
-#include "engine/Tweens.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/tween/Tweens.h"
 #include "ui/Theme.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "content/DataMap.h"
-#include "engine/Ease.h"
-#include "engine/Geometry.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/tween/Ease.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
 #include "mainscreen/LayoutSettings.h"
 #include "tasks/Task.h"
 #include "ui/PopupWithData.h"

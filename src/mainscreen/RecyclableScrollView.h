@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Canvas.h"
-#include "engine/Geometry.h"
-#include "engine/Node.h"
-#include "engine/PointerEventData.h"
-#include "engine/ScrollView.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+#include "engine/input/PointerEventData.h"
+#include "engine/widgets/ScrollView.h"
 #include "mainscreen/LayoutSettings.h"
 #include "mainscreen/RecyclingSystem.h"
 

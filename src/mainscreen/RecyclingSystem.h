@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "mainscreen/LayoutSettings.h"
 
 namespace orvia {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "mainscreen/RouletteItem.h"
 #include "mainscreen/RouletteList.h"
 #include "mainscreen/SnapScrollView.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "mainscreen/IRecyclingSystemElement.h"
 #include "mainscreen/LayoutSettings.h"
 #include "mainscreen/RecyclingSystem.h"

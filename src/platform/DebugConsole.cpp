@@ -1,11 +1,11 @@
 #include "platform/DebugConsole.h"
 
-#include "engine/Application.h"
-#include "engine/FrameEvents.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <SDL.h>

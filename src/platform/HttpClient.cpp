@@ -1,7 +1,7 @@
 #include "platform/HttpClient.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "tasks/Awaitables.h"
 #include "tasks/TaskCompletionSource.h"
 

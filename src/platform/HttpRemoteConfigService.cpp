@@ -1,7 +1,7 @@
 #include "platform/HttpRemoteConfigService.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "platform/HttpClient.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "platform/SdlHaptics.h"
 
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 
 #include <SDL.h>
 #include <SDL_gamecontroller.h>

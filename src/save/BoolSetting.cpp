@@ -1,6 +1,6 @@
 #include "save/BoolSetting.h"
 
-#include "engine/PreferenceStore.h"
+#include "engine/io/PreferenceStore.h"
 
 namespace orvia {
 

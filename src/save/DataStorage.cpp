@@ -1,8 +1,8 @@
 #include "save/DataStorage.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cctype>

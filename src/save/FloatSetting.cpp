@@ -1,7 +1,7 @@
 #include "save/FloatSetting.h"
 
-#include "engine/Log.h"
-#include "engine/PreferenceStore.h"
+#include "engine/core/Log.h"
+#include "engine/io/PreferenceStore.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "save/LevelProgress.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "save/SaveManager.h"
 #include "tasks/TasksUtils.h"
 

@@ -1,7 +1,7 @@
 #include "save/PlayerData.h"
 
 #include "app/ConfigManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "save/DataStorage.h"
 #include "save/PlayerDataProgress.h"
 #include "save/SaveManager.h"

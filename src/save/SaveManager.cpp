@@ -1,7 +1,7 @@
 #include "save/SaveManager.h"
 
-#include "engine/FileUtil.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtil.h"
+#include "engine/core/Log.h"
 #include "tasks/ThreadPool.h"
 
 #include <SDL.h>

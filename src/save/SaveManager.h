@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "save/BinaryRecord.h"
 #include "tasks/Task.h"
 #include "tasks/TaskCompletionSource.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
 #include "ui/Popup.h"
 #include "ui/VariableViews.h"
 #include "ui/View.h"

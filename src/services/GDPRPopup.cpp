@@ -1,7 +1,7 @@
 #include "services/GDPRPopup.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "localization/Texts.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"

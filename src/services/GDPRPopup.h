@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
 #include "ui/Popup.h"
 #include "ui/UIButton.h"
 #include "ui/VariableViews.h"

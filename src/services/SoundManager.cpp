@@ -1,7 +1,7 @@
 #include "services/SoundManager.h"
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "save/PlayerGlobalSettings.h"
 #include "services/SoundStorage.h"
 #include "tasks/Awaitables.h"

@@ -1,8 +1,8 @@
 #include "services/SoundStorage.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/io/Paths.h"
+#include "engine/io/Resources.h"
 
 #include <mutex>
 #include <string>

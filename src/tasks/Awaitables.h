@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "tasks/FrameScheduler.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/Task.h"

@@ -1,6 +1,6 @@
 #include "tasks/FrameScheduler.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "tasks/ThreadPool.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "tasks/MainThreadHelper.h"
 
-#include "engine/FrameEvents.h"
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "tasks/Awaitables.h"
 #include "tasks/FrameScheduler.h"
 #include "tasks/TimerQueue.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/TypeName.h"
 

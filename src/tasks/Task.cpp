@@ -1,6 +1,6 @@
 #include "tasks/Task.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace orvia::detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/Awaitables.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/Task.h"

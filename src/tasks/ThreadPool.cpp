@@ -1,6 +1,6 @@
 #include "tasks/ThreadPool.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Clock.h"
+#include "engine/core/Event.h"
+#include "engine/core/Clock.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "ui/AutoSizeCamera.h"
 
-#include "engine/Camera.h"
-#include "engine/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Screen.h"
 
 namespace orvia {
 

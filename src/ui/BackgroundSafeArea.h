@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/VerticalLayoutGroup.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/layout/VerticalLayoutGroup.h"
 
 namespace orvia {
 

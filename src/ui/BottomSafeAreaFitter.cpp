@@ -1,7 +1,7 @@
 #include "ui/BottomSafeAreaFitter.h"
 
-#include "engine/Canvas.h"
-#include "engine/Node.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Node.h"
 #include "ui/ScreenUtility.h"
 
 namespace orvia {

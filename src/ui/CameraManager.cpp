@@ -1,9 +1,9 @@
 #include "ui/CameraManager.h"
 
-#include "engine/Camera.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
-#include "engine/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Screen.h"
 #include "ui/ViewCamera.h"
 
 namespace orvia {

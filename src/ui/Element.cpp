@@ -1,6 +1,6 @@
 #include "ui/Element.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 
 namespace orvia {
 

@@ -3,7 +3,7 @@
 #include "app/NoInternetPopup.h"
 #include "app/ServerErrorPopup.h"
 #include "content/Level.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tasks/Awaitables.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/TypeName.h"

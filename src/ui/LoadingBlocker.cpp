@@ -1,7 +1,7 @@
 #include "ui/LoadingBlocker.h"
 
-#include "engine/Node.h"
-#include "engine/Tweens.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 
 #include <algorithm>
 

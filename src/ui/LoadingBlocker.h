@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CanvasGroup.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 #include "tasks/Task.h"
 #include "ui/Element.h"
 #include "ui/IReceiveble.h"

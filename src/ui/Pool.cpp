@@ -1,8 +1,8 @@
 #include "ui/Pool.h"
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "ui/Blocker.h"
 #include "ui/IReceiveble.h"
 #include "ui/IReleasable.h"

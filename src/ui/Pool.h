@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Node.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
 #include "tasks/TypeName.h"
 #include "ui/IPoolable.h"
 #include "ui/LayoutTemplate.h"

@@ -1,8 +1,8 @@
 #include "ui/Popup.h"
 
-#include "engine/Ease.h"
-#include "engine/Node.h"
-#include "engine/Tweens.h"
+#include "engine/tween/Ease.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 #include "tasks/Awaitables.h"
 #include "ui/PopupAnimation.h"
 #include "ui/PopupManager.h"

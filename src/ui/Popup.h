@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "tasks/Task.h"
 #include "ui/IViewFlow.h"
 #include "ui/UIButton.h"

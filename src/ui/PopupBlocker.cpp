@@ -1,7 +1,7 @@
 #include "ui/PopupBlocker.h"
 
-#include "engine/Node.h"
-#include "engine/Tweens.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 
 namespace orvia {
 

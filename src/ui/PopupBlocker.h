@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Image.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
+#include "engine/widgets/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 #include "ui/IViewBlocker.h"
 
 namespace orvia {

@@ -1,7 +1,7 @@
 #include "ui/PopupManager.h"
 
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
 #include "ui/Theme.h"
 
 namespace orvia {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "tasks/Task.h"
 #include "tasks/TasksUtils.h"
 #include "ui/IViewFlow.h"

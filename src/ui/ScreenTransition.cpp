@@ -1,6 +1,6 @@
 #include "ui/ScreenTransition.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "ui/LoadingBlocker.h"
 #include "ui/Pool.h"
 #include "ui/PopupManager.h"

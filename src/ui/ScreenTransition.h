@@ -3,7 +3,7 @@
 #include "tasks/Task.h"
 #include "ui/ICustomLoadProcess.h"
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace orvia {
 

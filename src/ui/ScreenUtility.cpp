@@ -1,7 +1,7 @@
 #include "ui/ScreenUtility.h"
 
-#include "engine/FrameEvents.h"
-#include "engine/Screen.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/core/Screen.h"
 
 namespace orvia {
 

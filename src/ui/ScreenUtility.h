@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Geometry.h"
+#include "engine/core/Event.h"
+#include "engine/core/Geometry.h"
 
 namespace orvia {
 

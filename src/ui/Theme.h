@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Geometry.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
+#include "engine/core/Geometry.h"
+#include "engine/io/Resources.h"
+#include "engine/widgets/Text.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ui/UIButton.h"
 
-#include "engine/LayoutRebuilder.h"
-#include "engine/Node.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Node.h"
 #include "tasks/DelayCall.h"
 
 namespace orvia {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Event.h"
+#include "engine/widgets/Button.h"
+#include "engine/core/Event.h"
 
 namespace orvia {
 

@@ -1,9 +1,9 @@
 #include "ui/UIManager.h"
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/Awaitables.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/TasksUtils.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Event.h"
-#include "engine/Image.h"
-#include "engine/Object.h"
-#include "engine/Sprite.h"
+#include "engine/widgets/Button.h"
+#include "engine/core/Event.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Object.h"
+#include "engine/render/Sprite.h"
 
 #include <memory>
 

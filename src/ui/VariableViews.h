@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Screen.h"
+#include "engine/core/Screen.h"
 #include "ui/LayoutTemplate.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "ui/Vibration.h"
 
 #include "content/Verbose.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "platform/SdlHaptics.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/View.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "ui/ViewCamera.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "ui/CameraManager.h"
 
 namespace orvia {

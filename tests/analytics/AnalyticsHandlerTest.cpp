@@ -3,7 +3,7 @@
 #include "analytics/Analytics.h"
 #include "analytics/AnalyticsEvents.h"
 #include "analytics/JsonLinesAnalyticsProvider.h"
-#include "engine/Paths.h"
+#include "engine/io/Paths.h"
 #include "tasks/Task.h"
 
 #include "analytics/AnalyticsTestSupport.h"

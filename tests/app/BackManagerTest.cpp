@@ -1,7 +1,7 @@
 #include "app/BackManager.h"
 
 #include "app/BackTestSupport.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/TaskCompletionSource.h"
 #include "ui/ICustomLoadProcess.h"
 

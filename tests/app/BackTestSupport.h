@@ -6,9 +6,9 @@
 
 #include "app/BackManager.h"
 #include "app/ExitPopup.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Node.h"
 #include "support/TestApplication.h"
 #include "support/TouchSimulator.h"
 #include "ui/Pool.h"

@@ -1,7 +1,7 @@
 #include "app/DebugCommands.h"
 
 #include "ads/Advertisement.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "platform/DebugConsole.h"
 #include "support/LogCapture.h"
 #include "support/TestApplication.h"

@@ -1,7 +1,7 @@
 #include "app/ExitPopup.h"
 
 #include "app/BackTestSupport.h"
-#include "engine/Text.h"
+#include "engine/widgets/Text.h"
 #include "localization/SystemLanguage.h"
 #include "localization/Texts.h"
 

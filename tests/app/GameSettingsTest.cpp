@@ -1,7 +1,7 @@
 #include "app/GameSettings.h"
 
-#include "engine/Paths.h"
-#include "engine/Resources.h"
+#include "engine/io/Paths.h"
+#include "engine/io/Resources.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

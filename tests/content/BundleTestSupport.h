@@ -5,7 +5,7 @@
 #include "content/RemoteLoadManager.h"
 #include "content/WebSpacesService.h"
 #include "demo/DemoGenerator.h"
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "image/Surface.h"
 #include "platform/HttpClient.h"
 #include "save/DataStorage.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Clock.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "save/DataStorage.h"
 #include "save/SaveManager.h"
 

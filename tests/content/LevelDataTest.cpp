@@ -3,8 +3,8 @@
 #include "content/AsyncBundleLoader.h"
 #include "content/DecodedBundle.h"
 #include "content/VanishingLevelData.h"
-#include "engine/Application.h"
-#include "engine/Renderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/render/Renderer.h"
 
 #include "content/BundleTestSupport.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "input/RectScaler.h"
 
-#include "engine/Node.h"
-#include "engine/Tween.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tween.h"
 #include "input/PictureTesting.h"
 #include "input/TouchInputController.h"
 #include "ui/PopupManager.h"

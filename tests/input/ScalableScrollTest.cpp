@@ -1,6 +1,6 @@
 #include "input/ScalableScroll.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "input/PictureTesting.h"
 #include "input/RectScaler.h"
 

@@ -1,8 +1,8 @@
 #include "level/GameView.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Screen.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
 #include "input/PictureTesting.h"
 #include "input/RectScaler.h"
 #include "input/ScalableScroll.h"

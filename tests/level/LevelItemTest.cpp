@@ -1,7 +1,7 @@
 #include "level/HiddenLevelItem.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "input/PictureTesting.h"
 #include "level/MaskLevelItem.h"
 #include "level/VanishedLevelItem.h"

@@ -1,9 +1,9 @@
 #include "level/ProgressIndicator.h"
 
-#include "engine/Graphic.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Text.h"
+#include "engine/render/Graphic.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
 #include "save/ILevelProgress.h"
 #include "support/TestApplication.h"
 

@@ -1,10 +1,10 @@
 #include "level/TouchArea.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "support/TestApplication.h"
 #include "support/TouchSimulator.h"
 

@@ -1,7 +1,7 @@
 #include "localization/Keys.h"
 
-#include "engine/Paths.h"
-#include "engine/Resources.h"
+#include "engine/io/Paths.h"
+#include "engine/io/Resources.h"
 #include "localization/LocalizationDocument.h"
 #include "localization/Settings.h"
 

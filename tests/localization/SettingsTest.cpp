@@ -1,6 +1,6 @@
 #include "localization/Settings.h"
 
-#include "engine/Paths.h"
+#include "engine/io/Paths.h"
 #include "localization/DeviceLocale.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "localization/Texts.h"
 
-#include "engine/Paths.h"
+#include "engine/io/Paths.h"
 #include "localization/DeviceLocale.h"
 #include "localization/Settings.h"
 #include "support/LogCapture.h"

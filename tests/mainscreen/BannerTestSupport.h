@@ -11,7 +11,7 @@
 #include "content/GameConfig.h"
 #include "content/RemoteLoadManager.h"
 #include "content/WebSpacesService.h"
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "image/Surface.h"
 #include "mainscreen/CategoryContainer.h"
 #include "mainscreen/CategoryRoulette.h"

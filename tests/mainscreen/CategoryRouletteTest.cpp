@@ -1,7 +1,7 @@
 #include "mainscreen/CategoryRoulette.h"
 
 #include "mainscreen/BannerTestSupport.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "mainscreen/GridContentFitter.h"
 
-#include "engine/GridLayoutGroup.h"
-#include "engine/LayoutElement.h"
-#include "engine/Node.h"
+#include "engine/layout/GridLayoutGroup.h"
+#include "engine/layout/LayoutElement.h"
+#include "engine/core/Node.h"
 #include "mainscreen/LevelListTestSupport.h"
 
 #include <gtest/gtest.h>

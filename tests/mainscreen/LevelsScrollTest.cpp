@@ -1,8 +1,8 @@
 #include "mainscreen/LevelsScroll.h"
 
 #include "content/Level.h"
-#include "engine/Node.h"
-#include "engine/ScrollView.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/ScrollView.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "ui/Pool.h"

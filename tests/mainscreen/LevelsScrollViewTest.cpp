@@ -1,7 +1,7 @@
 #include "mainscreen/LevelsScrollView.h"
 
 #include "content/Level.h"
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "ui/Pool.h"

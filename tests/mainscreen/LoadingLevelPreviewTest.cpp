@@ -1,7 +1,7 @@
 #include "mainscreen/LoadingLevelPreview.h"
 
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "mainscreen/LevelListTestSupport.h"
 
 #include <gtest/gtest.h>

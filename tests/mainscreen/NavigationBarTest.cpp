@@ -1,7 +1,7 @@
 #include "mainscreen/NavigationBar.h"
 
 #include "content/Category.h"
-#include "engine/Text.h"
+#include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "mainscreen/NavigationBarButton.h"
 

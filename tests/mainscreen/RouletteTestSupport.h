@@ -4,12 +4,12 @@
 // roulette of words over them, a camera, a canvas scaled from the 1080 x 1920 reference onto a
 // 540 x 960 screen (one screen pixel is two canvas units), and a finger.
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/io/Paths.h"
 #include "mainscreen/BaseRouletteContainer.h"
 #include "mainscreen/Roulette.h"
 #include "mainscreen/SnapScrollView.h"

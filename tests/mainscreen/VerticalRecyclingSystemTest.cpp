@@ -1,6 +1,6 @@
 #include "mainscreen/VerticalRecyclingSystem.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "ui/Pool.h"
 

@@ -1,10 +1,10 @@
 #include "platform/DebugConsole.h"
 
-#include "engine/Application.h"
-#include "engine/FrameEvents.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 
 #include "support/LogCapture.h"
 #include "support/TestApplication.h"

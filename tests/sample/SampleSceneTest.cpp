@@ -1,8 +1,8 @@
 #include "sample/SampleScene.h"
 
-#include "engine/Canvas.h"
-#include "engine/ScrollView.h"
-#include "engine/SceneManager.h"
+#include "engine/render/Canvas.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/core/SceneManager.h"
 #include "support/TestApplication.h"
 #include "support/TouchSimulator.h"
 

@@ -1,6 +1,6 @@
 #include "save/PlayerGlobalSettings.h"
 
-#include "engine/PreferenceStore.h"
+#include "engine/io/PreferenceStore.h"
 #include "save/SaveTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "save/SaveManager.h"
 
-#include "engine/FileUtil.h"
+#include "engine/io/FileUtil.h"
 
 #include "support/TempFolder.h"
 

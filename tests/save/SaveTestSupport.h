@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/ConfigManager.h"
-#include "engine/Paths.h"
-#include "engine/PreferenceStore.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PreferenceStore.h"
 #include "save/DataStorage.h"
 #include "save/PlayerData.h"
 #include "save/PlayerGlobalSettings.h"

@@ -1,7 +1,7 @@
 #include "save/BoolSetting.h"
 #include "save/FloatSetting.h"
 
-#include "engine/PreferenceStore.h"
+#include "engine/io/PreferenceStore.h"
 #include "save/SaveTestSupport.h"
 
 #include <gtest/gtest.h>

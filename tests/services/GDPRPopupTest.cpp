@@ -1,9 +1,9 @@
 #include "services/GDPRPopup.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Node.h"
-#include "engine/Text.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
 #include "localization/SystemLanguage.h"
 #include "localization/Texts.h"
 #include "support/TestApplication.h"

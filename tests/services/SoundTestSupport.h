@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/Paths.h"
-#include "engine/PreferenceStore.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PreferenceStore.h"
 #include "save/PlayerGlobalSettings.h"
 #include "services/SoundManager.h"
 #include "services/SoundStorage.h"

@@ -1,13 +1,13 @@
 #include "support/EventTestScene.h"
 
-#include "engine/Camera.h"
-#include "engine/EventSystem.h"
-#include "engine/FrameEvents.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/input/EventSystem.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/input/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 
 #include <chrono>
 

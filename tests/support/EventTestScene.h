@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Clock.h"
-#include "engine/Geometry.h"
-#include "engine/Graphic.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Geometry.h"
+#include "engine/render/Graphic.h"
 #include "support/TouchSimulator.h"
 
 #include <string>

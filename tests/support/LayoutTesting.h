@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/LayoutElement.h"
-#include "engine/LayoutRebuilder.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/TreeDump.h"
+#include "engine/layout/LayoutElement.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TreeDump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/TaskTestLoop.h"
 
-#include "engine/FrameEvents.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"

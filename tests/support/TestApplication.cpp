@@ -1,14 +1,14 @@
 #include "support/TestApplication.h"
 
-#include "engine/Paths.h"
+#include "engine/io/Paths.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"
 
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/tween/TweenManager.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

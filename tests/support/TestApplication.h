@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Application.h"
-#include "engine/Clock.h"
-#include "engine/Node.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Node.h"
 
 #include <SDL_pixels.h>
 

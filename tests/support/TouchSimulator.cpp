@@ -1,7 +1,7 @@
 #include "support/TouchSimulator.h"
 
-#include "engine/Input.h"
-#include "engine/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/core/Screen.h"
 
 #include <SDL_mouse.h>
 #include <SDL_touch.h>

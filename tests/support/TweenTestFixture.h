@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Clock.h"
-#include "engine/FrameEvents.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FrameEvents.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/tween/TweenManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tasks/Awaitables.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"
 #include "tasks/TimerQueue.h"

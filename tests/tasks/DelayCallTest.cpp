@@ -1,6 +1,6 @@
 #include "tasks/DelayCall.h"
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/TimerQueue.h"
 
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "tasks/MainThreadHelper.h"
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "tasks/Awaitables.h"
 #include "tasks/Task.h"
 

@@ -1,6 +1,6 @@
 #include "tasks/SingletonComponent.h"
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 #include "support/LogCapture.h"
 #include "support/TaskTestLoop.h"

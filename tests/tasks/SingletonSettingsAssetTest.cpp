@@ -1,7 +1,7 @@
 #include "tasks/SingletonSettingsAsset.h"
 
-#include "engine/FileUtil.h"
-#include "engine/Paths.h"
+#include "engine/io/FileUtil.h"
+#include "engine/io/Paths.h"
 
 #include "support/LogCapture.h"
 

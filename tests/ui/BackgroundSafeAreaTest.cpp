@@ -1,6 +1,6 @@
 #include "ui/BackgroundSafeArea.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>

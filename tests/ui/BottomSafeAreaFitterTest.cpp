@@ -1,11 +1,11 @@
 #include "ui/BottomSafeAreaFitter.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
 #include "support/TestApplication.h"
 #include "ui/ScreenUtility.h"
 

@@ -1,8 +1,8 @@
 #include "ui/CameraManager.h"
 
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
 #include "support/LogCapture.h"
 #include "support/TestApplication.h"
 #include "ui/ViewCamera.h"

@@ -2,9 +2,9 @@
 
 #include "app/GameScenes.h"
 
-#include "engine/Node.h"
-#include "engine/Paths.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Node.h"
+#include "engine/io/Paths.h"
+#include "engine/core/SceneManager.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"

@@ -1,6 +1,6 @@
 #include "ui/PopupManager.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "tasks/Task.h"
 #include "ui/Blocker.h"
 #include "ui/PopupAnimation.h"

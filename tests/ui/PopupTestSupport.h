@@ -3,10 +3,10 @@
 // Demonstration popups and a fixture with a popup manager over an empty scene, shared by the
 // tests of the popup machinery. The popups are built from the theme as the game's are.
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
 #include "support/TestApplication.h"
 #include "support/TouchSimulator.h"
 #include "tasks/Task.h"

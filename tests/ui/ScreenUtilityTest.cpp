@@ -1,8 +1,8 @@
 #include "ui/ScreenUtility.h"
 
-#include "engine/LayoutRebuilder.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "ui/UIButton.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/HorizontalLayoutGroup.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/layout/HorizontalLayoutGroup.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "support/TestApplication.h"
 #include "support/TouchSimulator.h"
 

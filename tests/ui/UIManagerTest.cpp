@@ -1,8 +1,8 @@
 #include "ui/UIManager.h"
 
-#include "engine/Camera.h"
-#include "engine/Node.h"
-#include "engine/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
 #include "support/LogCapture.h"
 #include "tasks/Awaitables.h"
 #include "tasks/Task.h"

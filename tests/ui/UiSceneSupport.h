@@ -2,12 +2,12 @@
 
 // A scene with a camera, a canvas and a button on it, for the tests of what covers the scene.
 
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
+#include "engine/widgets/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
 #include "ui/Theme.h"
 
 namespace orvia::test {

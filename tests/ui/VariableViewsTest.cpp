@@ -1,6 +1,6 @@
 #include "ui/VariableViews.h"
 
-#include "engine/Screen.h"
+#include "engine/core/Screen.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>

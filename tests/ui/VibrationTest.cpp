@@ -1,6 +1,6 @@
 #include "ui/Vibration.h"
 
-#include "engine/FrameEvents.h"
+#include "engine/core/FrameEvents.h"
 #include "platform/SdlHaptics.h"
 #include "support/FakeHaptics.h"
 #include "support/TestApplication.h"

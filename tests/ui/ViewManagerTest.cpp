@@ -1,7 +1,7 @@
 #include "ui/ViewManager.h"
 
-#include "engine/Canvas.h"
-#include "engine/Node.h"
+#include "engine/render/Canvas.h"
+#include "engine/core/Node.h"
 #include "support/LogCapture.h"
 #include "support/TestApplication.h"
 #include "tasks/TasksUtils.h"

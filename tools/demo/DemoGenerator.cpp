@@ -2,7 +2,7 @@
 
 #include "demo/DemoRandom.h"
 #include "demo/PictureLibrary.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "image/ImageOps.h"
 #include "pack/LevelPacker.h"
 #include "pack/LevelSource.h"

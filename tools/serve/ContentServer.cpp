@@ -1,6 +1,6 @@
 #include "serve/ContentServer.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <httplib.h>
 

@@ -1,0 +1,156 @@
+#include "engine/io/FileUtil.h"
+
+#include "engine/core/Log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace orvia {
+
+namespace {
+
+constexpr std::size_t MaxFileNameBytes = 255;
+
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// A name no other writer (thread or process) picks at the same moment, so two saves of the same
+// file never write into one temporary.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+#if defined(_WIN32)
+    const long process = _getpid();
+#else
+    const long process = static_cast<long>(::getpid());
+#endif
+    std::string name = path.filename().string();
+    name += ".tmp-" + std::to_string(process) + "-" + std::to_string(++counter);
+    return path.parent_path() / name;
+}
+
+bool FlushToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+#if defined(_WIN32)
+    return _commit(_fileno(file)) == 0;
+#else
+    return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+// Makes the rename itself durable. Best effort: some file systems refuse to sync a folder.
+void FlushFolder(const std::filesystem::path& folder) {
+#if !defined(_WIN32)
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+}  // namespace
+
+bool FileUtil::WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path temporary = TemporaryPathFor(path);
+    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    if (!file) {
+        Log::Error("[FileUtil] Can't write {}: no temporary file ({})", path.string(), ErrnoText(errno));
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = ok && FlushToDisk(file);
+    const int writeError = errno;
+    ok = (std::fclose(file) == 0) && ok;
+    std::error_code removeError;
+    if (!ok) {
+        Log::Error("[FileUtil] Can't write {}: {}", path.string(), ErrnoText(writeError));
+        std::filesystem::remove(temporary, removeError);
+        return false;
+    }
+    std::error_code renameError;
+    std::filesystem::rename(temporary, path, renameError);
+    if (renameError) {
+        Log::Error("[FileUtil] Can't replace {}: {}", path.string(), renameError.message());
+        std::filesystem::remove(temporary, removeError);
+        return false;
+    }
+    FlushFolder(path.parent_path());
+    return true;
+}
+
+std::optional<std::string> FileUtil::ReadFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        Log::Error("[FileUtil] Can't read {}: not a regular file", path.string());
+        return std::nullopt;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        Log::Error("[FileUtil] Can't open {}: {}", path.string(), ErrnoText(errno));
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << stream.rdbuf();
+    if (stream.bad()) {
+        Log::Error("[FileUtil] Can't read {}", path.string());
+        return std::nullopt;
+    }
+    return std::move(content).str();
+}
+
+bool FileUtil::IsSafeFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > MaxFileNameBytes) {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileUtil::IsSafeRelativePath(std::string_view path) {
+    if (path.empty()) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view component =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!IsSafeFileName(component)) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+}  // namespace orvia

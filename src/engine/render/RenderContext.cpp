@@ -1,0 +1,394 @@
+#include "engine/render/RenderContext.h"
+
+#include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvia {
+
+namespace {
+
+// The software renderer's geometry path crashes on big textures mapped onto big triangles.
+constexpr int MaxGeometryTextureSize = 2048;
+
+Uint8 ToByte(float value) {
+    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color color, float alpha) {
+    return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a * alpha)};
+}
+
+bool IsEmpty(const Rect& rect) { return !(rect.width > 0.0f && rect.height > 0.0f); }
+
+bool Touches(const Rect& a, const Rect& b) {
+    return !IsEmpty(a) && !IsEmpty(b) && a.Overlaps(b);
+}
+
+// Snapping both edges (rather than the position and the size) keeps neighbouring pieces of a
+// nine-slice or of a tiled picture seamless.
+SDL_FRect Snapped(float x0, float y0, float x1, float y1) {
+    const float left = std::round(x0);
+    const float top = std::round(y0);
+    return {left, top, std::round(x1) - left, std::round(y1) - top};
+}
+
+}  // namespace
+
+Vec2 RenderContext::WorldToScreen(Vec2 world) const {
+    const Vec2 offset = (world - _cameraCenter) * _pixelsPerUnit;
+    return {offset.x + _screenSize.x * 0.5f, _screenSize.y * 0.5f - offset.y};
+}
+
+void RenderContext::BeginFrame(SDL_Renderer* renderer, const Camera* camera, int screenWidth, int screenHeight) {
+    _renderer = renderer;
+    _camera = camera;
+    _screenSize = {static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
+    _pixelsPerUnit = camera ? camera->PixelsPerUnit() : 1.0f;
+    _cameraCenter = camera && camera->GetNode() ? camera->GetNode()->WorldPosition() : Vec2(0.0f);
+    _alpha = 1.0f;
+    _screen = {0.0f, 0.0f, _screenSize.x, _screenSize.y};
+    _clip = _screen;
+    _clipStack.clear();
+    _drawCalls = 0;
+    _culled = 0;
+    if (_renderer) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+}
+
+float RenderContext::PushAlpha(float factor) {
+    const float previous = _alpha;
+    _alpha *= factor;
+    return previous;
+}
+
+bool RenderContext::PushClip(const Rect& screenRect) {
+    _clipStack.push_back(_clip);
+    _clip = IsEmpty(_clip) ? _clip : _clip.Intersect(screenRect);
+    ApplyClip();
+    return !IsEmpty(_clip);
+}
+
+void RenderContext::PopClip() {
+    if (_clipStack.empty()) {
+        Log::Error("[Renderer] PopClip without a PushClip");
+        return;
+    }
+    _clip = _clipStack.back();
+    _clipStack.pop_back();
+    ApplyClip();
+}
+
+void RenderContext::ApplyClip() {
+    if (!_renderer) {
+        return;
+    }
+    if (_clipStack.empty()) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    if (IsEmpty(_clip)) {
+        // SDL reads an empty clip rect as "no clipping"; nothing is drawn under an empty clip
+        // anyway (every helper checks it), so leave the last one in place.
+        return;
+    }
+    const int left = static_cast<int>(std::floor(_clip.x));
+    const int top = static_cast<int>(std::floor(_clip.y));
+    const int right = static_cast<int>(std::ceil(_clip.x + _clip.width));
+    const int bottom = static_cast<int>(std::ceil(_clip.y + _clip.height));
+    const SDL_Rect rect{left, top, right - left, bottom - top};
+    SDL_RenderSetClipRect(_renderer, &rect);
+}
+
+RenderContext::ScreenFrame RenderContext::FrameOf(const Node& node) const {
+    const Mat3& m = node.LocalToWorld();
+    ScreenFrame frame;
+    frame.origin = WorldToScreen(TransformPoint(m, Vec2(0.0f)));
+    frame.axisX = Vec2(m[0][0], -m[0][1]) * _pixelsPerUnit;
+    frame.axisY = Vec2(m[1][0], -m[1][1]) * _pixelsPerUnit;
+    return frame;
+}
+
+bool RenderContext::IsAxisAligned(const ScreenFrame& frame) {
+    constexpr float Epsilon = 1e-4f;
+    return frame.axisX.x > 0.0f && frame.axisY.y < 0.0f && std::abs(frame.axisX.y) <= Epsilon * frame.axisX.x &&
+           std::abs(frame.axisY.x) <= Epsilon * -frame.axisY.y;
+}
+
+Rect RenderContext::ScreenBounds(const Node& node, const Rect& localRect) const {
+    const ScreenFrame frame = FrameOf(node);
+    const Vec2 corners[4] = {
+        frame.origin + localRect.x * frame.axisX + localRect.y * frame.axisY,
+        frame.origin + localRect.x * frame.axisX + (localRect.y + localRect.height) * frame.axisY,
+        frame.origin + (localRect.x + localRect.width) * frame.axisX + localRect.y * frame.axisY,
+        frame.origin + (localRect.x + localRect.width) * frame.axisX + (localRect.y + localRect.height) * frame.axisY,
+    };
+    return Rect::Bounds(corners);
+}
+
+bool RenderContext::IsVisible(const Node& node, const Rect& localRect) const {
+    return Touches(ScreenBounds(node, localRect), _clip);
+}
+
+void RenderContext::FillRect(const Node& node, const Rect& localRect, Color color) {
+    const SDL_Color c = ToSdl(color, _alpha);
+    if (!_renderer || c.a == 0 || IsEmpty(localRect)) {
+        return;
+    }
+    if (!IsVisible(node, localRect)) {
+        ++_culled;
+        return;
+    }
+    const ScreenFrame frame = FrameOf(node);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (IsAxisAligned(frame)) {
+        const SDL_FRect rect = Snapped(frame.origin.x + localRect.x * frame.axisX.x,
+                                       frame.origin.y + (localRect.y + localRect.height) * frame.axisY.y,
+                                       frame.origin.x + (localRect.x + localRect.width) * frame.axisX.x,
+                                       frame.origin.y + localRect.y * frame.axisY.y);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(_renderer, &rect);
+        ++_drawCalls;
+        return;
+    }
+    const Vec2 points[4] = {
+        {localRect.x, localRect.y},
+        {localRect.x, localRect.y + localRect.height},
+        {localRect.x + localRect.width, localRect.y + localRect.height},
+        {localRect.x + localRect.width, localRect.y},
+    };
+    DrawPolygon(node, nullptr, points, nullptr, 4, color);
+}
+
+void RenderContext::DrawSprite(const Node& node, const Sprite& sprite, const Rect& localRect, Color color) {
+    if (const Texture* texture = sprite.GetTexture().get()) {
+        DrawTexture(node, *texture, sprite.PixelRect(), localRect, color);
+    }
+}
+
+void RenderContext::DrawTexture(const Node& node, const Texture& texture, const Rect& source, const Rect& localRect,
+                                Color color) {
+    if (!_renderer || !texture.IsValid() || IsEmpty(localRect) || IsEmpty(source)) {
+        return;
+    }
+    if (ToSdl(color, _alpha).a == 0) {
+        return;
+    }
+    if (!IsVisible(node, localRect)) {
+        ++_culled;
+        return;
+    }
+    CopyQuad(FrameOf(node), texture, source, localRect, color);
+}
+
+void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, const Rect& source,
+                             const Rect& localRect, Color color) {
+    const SDL_Color c = ToSdl(color, _alpha);
+    const bool aligned = IsAxisAligned(frame);
+    const float localPerSourceX = localRect.width / source.width;
+    const float localPerSourceY = localRect.height / source.height;
+    const float localTop = localRect.y + localRect.height;
+    const bool geometryOk = !aligned && !texture.IsTiled() && texture.Width() < MaxGeometryTextureSize &&
+                            texture.Height() < MaxGeometryTextureSize;
+
+    for (const Texture::Tile& tile : texture.Tiles()) {
+        const float tileRight = static_cast<float>(tile.rect.x + tile.rect.w);
+        const float tileBottom = static_cast<float>(tile.rect.y + tile.rect.h);
+        const float x0 = std::max(source.x, static_cast<float>(tile.rect.x));
+        const float x1 = std::min(source.x + source.width, tileRight);
+        const float y0 = std::max(source.y, static_cast<float>(tile.rect.y));
+        const float y1 = std::min(source.y + source.height, tileBottom);
+        // SDL takes whole source pixels: round the part to show to texel edges and place the
+        // destination where exactly those texels belong, so nothing stretches or swims.
+        const long sx0 = std::lround(x0);
+        const long sx1 = std::lround(x1);
+        const long sy0 = std::lround(y0);
+        const long sy1 = std::lround(y1);
+        if (sx1 <= sx0 || sy1 <= sy0) {
+            continue;
+        }
+        const SDL_Rect src{static_cast<int>(sx0) - tile.rect.x, static_cast<int>(sy0) - tile.rect.y,
+                           static_cast<int>(sx1 - sx0), static_cast<int>(sy1 - sy0)};
+        const float lx0 = localRect.x + (static_cast<float>(sx0) - source.x) * localPerSourceX;
+        const float lx1 = localRect.x + (static_cast<float>(sx1) - source.x) * localPerSourceX;
+        const float lyTop = localTop - (static_cast<float>(sy0) - source.y) * localPerSourceY;
+        const float lyBottom = localTop - (static_cast<float>(sy1) - source.y) * localPerSourceY;
+
+        SDL_SetTextureColorMod(tile.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tile.texture, c.a);
+        if (aligned) {
+            const SDL_FRect dst = Snapped(frame.origin.x + lx0 * frame.axisX.x, frame.origin.y + lyTop * frame.axisY.y,
+                                          frame.origin.x + lx1 * frame.axisX.x,
+                                          frame.origin.y + lyBottom * frame.axisY.y);
+            if (dst.w <= 0.0f || dst.h <= 0.0f) {
+                continue;
+            }
+            SDL_RenderCopyF(_renderer, tile.texture, &src, &dst);
+        } else if (geometryOk) {
+            // Turned pictures of modest size go through the geometry path: pieces that share an
+            // edge share its vertices exactly, where separately rotated copies leave seams.
+            const Vec2 corners[4] = {
+                frame.origin + lx0 * frame.axisX + lyTop * frame.axisY,
+                frame.origin + lx1 * frame.axisX + lyTop * frame.axisY,
+                frame.origin + lx1 * frame.axisX + lyBottom * frame.axisY,
+                frame.origin + lx0 * frame.axisX + lyBottom * frame.axisY,
+            };
+            const float u0 = static_cast<float>(sx0) / texture.Width();
+            const float u1 = static_cast<float>(sx1) / texture.Width();
+            const float v0 = static_cast<float>(sy0) / texture.Height();
+            const float v1 = static_cast<float>(sy1) / texture.Height();
+            const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            SDL_Vertex vertices[4];
+            for (int i = 0; i < 4; ++i) {
+                vertices[i].position = {corners[i].x, corners[i].y};
+                vertices[i].color = c;
+                vertices[i].tex_coord = uv[i];
+            }
+            static constexpr int Indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tile.texture, 255);
+            SDL_RenderGeometry(_renderer, tile.texture, vertices, 4, Indices, 6);
+        } else {
+            // Lay the piece out unrotated around the node's pivot, then let SDL turn it about
+            // that pivot; every piece of the picture shares the pivot, so they stay joined.
+            const float scaleX = glm::length(frame.axisX);
+            const float scaleY = glm::length(frame.axisY);
+            if (scaleX <= 0.0f || scaleY <= 0.0f) {
+                return;
+            }
+            const Vec2 along = frame.axisX / scaleX;
+            const Vec2 down(-along.y, along.x);
+            const bool mirrored = glm::dot(frame.axisY, down) > 0.0f;
+            const float u0 = lx0 * scaleX;
+            const float u1 = lx1 * scaleX;
+            const float v0 = mirrored ? lyBottom * scaleY : -lyTop * scaleY;
+            const float v1 = mirrored ? lyTop * scaleY : -lyBottom * scaleY;
+            const SDL_FRect dst{frame.origin.x + u0, frame.origin.y + v0, u1 - u0, v1 - v0};
+            const SDL_FPoint center{-u0, -v0};
+            const double angle = glm::degrees(std::atan2(along.y, along.x));
+            SDL_RenderCopyExF(_renderer, tile.texture, &src, &dst, angle, &center,
+                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
+        ++_drawCalls;
+    }
+}
+
+void RenderContext::DrawSliced(const Node& node, const Sprite& sprite, const Rect& localRect, float unitsPerPixel,
+                               Color color, bool fillCenter) {
+    const Texture* texture = sprite.GetTexture().get();
+    if (!_renderer || !texture || !texture->IsValid() || IsEmpty(localRect)) {
+        return;
+    }
+    if (ToSdl(color, _alpha).a == 0) {
+        return;
+    }
+    if (!IsVisible(node, localRect)) {
+        ++_culled;
+        return;
+    }
+    const Rect px = sprite.PixelRect();
+    const SpriteBorder border = sprite.Border();
+    float left = border.left * unitsPerPixel;
+    float right = border.right * unitsPerPixel;
+    float bottom = border.bottom * unitsPerPixel;
+    float top = border.top * unitsPerPixel;
+    // A rect smaller than its borders shrinks the corners alike rather than overlapping them.
+    if (left + right > localRect.width && left + right > 0.0f) {
+        const float shrink = localRect.width / (left + right);
+        left *= shrink;
+        right *= shrink;
+    }
+    if (bottom + top > localRect.height && bottom + top > 0.0f) {
+        const float shrink = localRect.height / (bottom + top);
+        bottom *= shrink;
+        top *= shrink;
+    }
+    const float sourceX[4] = {px.x, px.x + border.left, px.x + px.width - border.right, px.x + px.width};
+    const float sourceY[4] = {px.y, px.y + border.top, px.y + px.height - border.bottom, px.y + px.height};
+    const float localX[4] = {localRect.x, localRect.x + left, localRect.x + localRect.width - right,
+                             localRect.x + localRect.width};
+    const float localY[4] = {localRect.y + localRect.height, localRect.y + localRect.height - top,
+                             localRect.y + bottom, localRect.y};
+    const ScreenFrame frame = FrameOf(node);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1 && !fillCenter) {
+                continue;
+            }
+            const Rect source{sourceX[column], sourceY[row], sourceX[column + 1] - sourceX[column],
+                              sourceY[row + 1] - sourceY[row]};
+            const Rect local{localX[column], localY[row + 1], localX[column + 1] - localX[column],
+                             localY[row] - localY[row + 1]};
+            if (IsEmpty(source) || IsEmpty(local)) {
+                continue;
+            }
+            CopyQuad(frame, *texture, source, local, color);
+        }
+    }
+}
+
+void RenderContext::DrawPolygon(const Node& node, const Texture* texture, const Vec2* localPoints,
+                                const Vec2* texturePixels, int count, Color color) {
+    const SDL_Color c = ToSdl(color, _alpha);
+    if (!_renderer || c.a == 0 || count < 3 || count > MaxPolygonPoints) {
+        return;
+    }
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = texture->SdlTexture();
+        if (!sdlTexture || !texturePixels) {
+            return;
+        }
+        if (texture->Width() >= MaxGeometryTextureSize || texture->Height() >= MaxGeometryTextureSize) {
+            static bool warned = false;
+            if (!warned) {
+                warned = true;
+                Log::Warning("[Renderer] A {}x{} texture is too big for a polygon; it is not drawn",
+                             texture->Width(), texture->Height());
+            }
+            return;
+        }
+    }
+    const ScreenFrame frame = FrameOf(node);
+    SDL_Vertex vertices[MaxPolygonPoints];
+    Vec2 min(1e30f);
+    Vec2 max(-1e30f);
+    for (int i = 0; i < count; ++i) {
+        const Vec2 screen = frame.origin + localPoints[i].x * frame.axisX + localPoints[i].y * frame.axisY;
+        min = glm::min(min, screen);
+        max = glm::max(max, screen);
+        vertices[i].position = {screen.x, screen.y};
+        vertices[i].color = c;
+        vertices[i].tex_coord = texture ? SDL_FPoint{texturePixels[i].x / static_cast<float>(texture->Width()),
+                                                     texturePixels[i].y / static_cast<float>(texture->Height())}
+                                        : SDL_FPoint{0.0f, 0.0f};
+    }
+    if (!Touches(Rect::MinMax(min, max), _clip)) {
+        ++_culled;
+        return;
+    }
+    int indices[(MaxPolygonPoints - 2) * 3];
+    int indexCount = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        indices[indexCount++] = 0;
+        indices[indexCount++] = i;
+        indices[indexCount++] = i + 1;
+    }
+    if (sdlTexture) {
+        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdlTexture, 255);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(_renderer, sdlTexture, vertices, count, indices, indexCount);
+    ++_drawCalls;
+}
+
+}  // namespace orvia

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/core/Geometry.h"
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Renderer;
+
+namespace orvia {
+
+class Camera;
+class Node;
+class Sprite;
+class Texture;
+
+// What a Graphic draws with: the SDL renderer, the main camera's mapping from world units to
+// screen pixels, the alpha accumulated from the canvas groups above the graphic and the clip
+// rect of the rect masks above it. The helpers place pictures on a node's rect wherever the node
+// sits (moved, scaled, rotated), multiply the colour by Alpha(), skip what falls outside the clip
+// and never map a big texture through SDL_RenderGeometry (the software renderer crashes on
+// those). The renderer owns one context and hands it to every graphic of a frame; nothing in
+// here allocates. Main thread only.
+class RenderContext {
+public:
+    explicit RenderContext(SDL_Renderer* renderer = nullptr) : _renderer(renderer) {
+        _clipStack.reserve(16);
+    }
+
+    SDL_Renderer* SdlRenderer() const { return _renderer; }
+    // The camera drawing this frame, or nullptr: then one world unit is one pixel, centred.
+    const Camera* GetCamera() const { return _camera; }
+    float PixelsPerUnit() const { return _pixelsPerUnit; }
+    Vec2 WorldToScreen(Vec2 world) const;
+
+    float Alpha() const { return _alpha; }
+    // The area drawing is limited to, in screen pixels with a top-left origin: the screen, or
+    // the intersection of the rect masks above.
+    Rect ClipRect() const { return _clip; }
+    bool IsClipped() const { return !_clipStack.empty(); }
+
+    // --- Drawing on a node ----------------------------------------------------------------
+    // `localRect` is in the node's own units (node.LocalRect() to cover the whole node).
+    // Colours are straight (not premultiplied) and are multiplied by Alpha().
+
+    void FillRect(const Node& node, const Rect& localRect, Color color);
+    // `source` is the part of the texture to show, in texture pixels with a top-left origin.
+    void DrawTexture(const Node& node, const Texture& texture, const Rect& source, const Rect& localRect,
+                     Color color);
+    void DrawSprite(const Node& node, const Sprite& sprite, const Rect& localRect, Color color);
+    // Nine-slice: the sprite's border pixels become `unitsPerPixel` local units each.
+    void DrawSliced(const Node& node, const Sprite& sprite, const Rect& localRect, float unitsPerPixel,
+                    Color color, bool fillCenter = true);
+    // A convex polygon drawn as a fan around its first point, at most MaxPolygonPoints points.
+    // With a texture, `texturePixels` gives each point's texture position (top-left origin);
+    // textures of 2048 px or more are refused (see the class comment).
+    static constexpr int MaxPolygonPoints = 12;
+    void DrawPolygon(const Node& node, const Texture* texture, const Vec2* localPoints, const Vec2* texturePixels,
+                     int count, Color color);
+
+    // Whether any part of the local rect can show inside the current clip.
+    bool IsVisible(const Node& node, const Rect& localRect) const;
+    // The screen-space bounds of a local rect of the node (pixels, top-left origin).
+    Rect ScreenBounds(const Node& node, const Rect& localRect) const;
+
+    // Draw calls issued and pictures skipped as invisible since BeginFrame.
+    int DrawCalls() const { return _drawCalls; }
+    int Culled() const { return _culled; }
+
+    // --- Renderer side ----------------------------------------------------------------------
+    void BeginFrame(SDL_Renderer* renderer, const Camera* camera, int screenWidth, int screenHeight);
+    // Multiplies the alpha for a subtree; returns the previous value to restore with SetAlpha.
+    float PushAlpha(float factor);
+    void SetAlpha(float alpha) { _alpha = alpha; }
+    // Narrows the clip to a screen rect for a subtree; false when nothing of it remains visible
+    // (the clip is pushed all the same, so every PushClip is matched by a PopClip).
+    bool PushClip(const Rect& screenRect);
+    void PopClip();
+
+private:
+    // A node's local space as the screen sees it: screen = origin + x * axisX + y * axisY.
+    struct ScreenFrame {
+        Vec2 origin;
+        Vec2 axisX;
+        Vec2 axisY;
+    };
+    ScreenFrame FrameOf(const Node& node) const;
+    static bool IsAxisAligned(const ScreenFrame& frame);
+    void CopyQuad(const ScreenFrame& frame, const Texture& texture, const Rect& source, const Rect& localRect,
+                  Color color);
+    void ApplyClip();
+
+    SDL_Renderer* _renderer = nullptr;
+    const Camera* _camera = nullptr;
+    float _pixelsPerUnit = 1.0f;
+    Vec2 _cameraCenter{0.0f};
+    Vec2 _screenSize{0.0f};
+    float _alpha = 1.0f;
+    Rect _screen{};
+    Rect _clip{};
+    std::vector<Rect> _clipStack;
+    int _drawCalls = 0;
+    int _culled = 0;
+};
+
+}  // namespace orvia

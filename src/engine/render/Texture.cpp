@@ -1,0 +1,99 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace orvia {
+
+namespace {
+
+SDL_Texture* Upload(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& area) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+    if (!texture) {
+        return nullptr;
+    }
+    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels) +
+                         static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4;
+    if (SDL_UpdateTexture(texture, nullptr, pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
+    Renderer* renderer = Renderer::Current();
+    if (!renderer) {
+        Log::Error("[Texture] No renderer to upload a texture to");
+        return nullptr;
+    }
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
+        Log::Error("[Texture] Can't upload an empty surface");
+        return nullptr;
+    }
+    // One pixel layout for every upload keeps the per-tile copies simple.
+    SDL_Surface* converted = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!converted) {
+            Log::Error("[Texture] Can't convert a surface: {}", SDL_GetError());
+            return nullptr;
+        }
+    }
+    const bool locked = SDL_MUSTLOCK(converted) && SDL_LockSurface(converted) == 0;
+
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->_width = converted->w;
+    texture->_height = converted->h;
+    texture->_generation = Renderer::Generation();
+
+    const int tileSize = renderer->MaxTextureSize();
+    bool failed = false;
+    for (int y = 0; y < converted->h && !failed; y += tileSize) {
+        for (int x = 0; x < converted->w && !failed; x += tileSize) {
+            const SDL_Rect area{x, y, std::min(tileSize, converted->w - x), std::min(tileSize, converted->h - y)};
+            SDL_Texture* tile = Upload(renderer->SdlRenderer(), converted, area);
+            if (!tile) {
+                failed = true;
+                break;
+            }
+            texture->_tiles.push_back({tile, area});
+        }
+    }
+    if (locked) {
+        SDL_UnlockSurface(converted);
+    }
+    if (converted != surface) {
+        SDL_FreeSurface(converted);
+    }
+    if (failed) {
+        Log::Error("[Texture] Can't create a {}x{} texture: {}", texture->_width, texture->_height, SDL_GetError());
+        return nullptr;
+    }
+    return texture;
+}
+
+Texture::~Texture() {
+    // A renderer that is gone has freed its textures already.
+    if (!IsValid()) {
+        return;
+    }
+    for (const Tile& tile : _tiles) {
+        SDL_DestroyTexture(tile.texture);
+    }
+}
+
+bool Texture::IsValid() const {
+    return !_tiles.empty() && Renderer::Current() && _generation == Renderer::Generation();
+}
+
+}  // namespace orvia

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/Geometry.h"
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace orvia {
+
+// Pixels on the graphics device: one SDL texture, or a grid of them when the picture is larger
+// than the device's biggest texture (phones stop at 4096 px; the desktop renderers go further).
+// Shared through std::shared_ptr by every sprite cut from it. Created on the main thread from a
+// decoded surface (decoding happens on workers, uploading may not). The SDL textures belong to
+// the renderer that was current at creation; when that renderer goes away they are freed with
+// it and the Texture turns invalid instead of dangling. Main thread only.
+class Texture {
+public:
+    // One piece of the picture: its SDL texture and the area of the whole it covers, in pixels
+    // with a top-left origin.
+    struct Tile {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect rect{};
+    };
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Uploads the surface (which stays the caller's) to the current renderer. Returns nullptr,
+    // with an error in the log, when there is no renderer or the upload fails.
+    static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    Vec2 Size() const { return {static_cast<float>(_width), static_cast<float>(_height)}; }
+    // False once the renderer that owns the pixels has been destroyed.
+    bool IsValid() const;
+    bool IsTiled() const { return _tiles.size() > 1; }
+    const std::vector<Tile>& Tiles() const { return _tiles; }
+    // The single SDL texture of an untiled texture, nullptr for a tiled or invalid one.
+    SDL_Texture* SdlTexture() const { return _tiles.size() == 1 && IsValid() ? _tiles[0].texture : nullptr; }
+
+    // Bytes the pixels take on the device, for the resource statistics.
+    std::size_t ByteSize() const { return static_cast<std::size_t>(_width) * _height * 4; }
+
+private:
+    Texture() = default;
+
+    int _width = 0;
+    int _height = 0;
+    std::uint64_t _generation = 0;
+    std::vector<Tile> _tiles;
+};
+
+}  // namespace orvia

@@ -1,0 +1,607 @@
+#include "engine/widgets/Text.h"
+
+#include "engine/render/Canvas.h"
+#include "engine/render/FontCache.h"
+#include "engine/layout/LayoutRebuilder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace orvia {
+
+namespace {
+
+constexpr float Unbounded = std::numeric_limits<float>::infinity();
+// Rounding in the font's metrics must not push a text that fits exactly onto a second line.
+constexpr float FitSlack = 0.5f;
+
+char32_t DecodeUtf8(const std::string& text, std::size_t& index) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(index);
+    int length = 1;
+    char32_t codepoint = lead;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+        codepoint = lead & 0x07;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        codepoint = lead & 0x0F;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        codepoint = lead & 0x1F;
+    } else if (lead >= 0x80) {
+        ++index;
+        return 0xFFFD;
+    }
+    if (index + length > text.size()) {
+        index = text.size();
+        return 0xFFFD;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = byte(index + i);
+        if ((next & 0xC0) != 0x80) {
+            index += i;
+            return 0xFFFD;
+        }
+        codepoint = (codepoint << 6) | (next & 0x3F);
+    }
+    index += length;
+    return codepoint;
+}
+
+bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x00A0 || c == 0x3000; }
+bool IsNewline(char32_t c) { return c == '\n'; }
+
+// Characters that glue onto the emoji before them: joiners, variation selectors, skin tones,
+// keycaps and tag sequences (flags of regions).
+bool IsEmojiContinuation(char32_t c) {
+    return c == 0x200D || c == 0xFE0F || c == 0xFE0E || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// Pictographs from the supplementary planes are emoji whenever the colour font has them; the
+// older symbols (arrows, dingbats, weather) only when asked for with VS16 or when the text
+// font lacks them.
+bool IsEmoji(char32_t c, char32_t next, TTF_Font* textFont, TTF_Font* emojiFont) {
+    if (!emojiFont) {
+        return false;
+    }
+    if (c >= 0x1F000 && c <= 0x1FAFF) {
+        return TTF_GlyphIsProvided32(emojiFont, c) != 0;
+    }
+    if (c >= 0x2190 && c <= 0x2BFF) {
+        if (!TTF_GlyphIsProvided32(emojiFont, c)) {
+            return false;
+        }
+        return next == 0xFE0F || !TTF_GlyphIsProvided32(textFont, c);
+    }
+    return false;
+}
+
+std::filesystem::path FontPath(FontFace face) {
+    // Each face is looked up once: the lookup walks the font folders.
+    static std::map<FontFace, std::filesystem::path> paths;
+    if (auto it = paths.find(face); it != paths.end()) {
+        return it->second;
+    }
+    const auto found = Resources::FindFont(face == FontFace::Emoji ? FontFace::Regular : face);
+    return paths[face] = found.value_or(std::filesystem::path());
+}
+
+int Column(TextAnchor anchor) { return static_cast<int>(anchor) % 3; }
+int Row(TextAnchor anchor) { return static_cast<int>(anchor) / 3; }
+
+// Sizes of pieces of a line. One scratch string is reused so measuring does not allocate per
+// piece.
+class Measurer {
+public:
+    Measurer(const std::string& text, TTF_Font* font, TTF_Font* emoji, float emojiScale)
+        : _text(text), _font(font), _emoji(emoji), _emojiScale(emojiScale) {}
+
+    float Width(std::size_t begin, std::size_t end, bool emoji) {
+        if (end <= begin) {
+            return 0.0f;
+        }
+        _scratch.assign(_text, begin, end - begin);
+        int width = 0;
+        int height = 0;
+        if (emoji) {
+            TTF_SizeUTF8(_emoji, _scratch.c_str(), &width, &height);
+            return std::round(width * _emojiScale);
+        }
+        TTF_SizeUTF8(_font, _scratch.c_str(), &width, &height);
+        return static_cast<float>(width);
+    }
+
+private:
+    const std::string& _text;
+    TTF_Font* _font;
+    TTF_Font* _emoji;
+    float _emojiScale;
+    std::string _scratch;
+};
+
+// One codepoint with what it is, for the line breaker.
+struct Glyph {
+    std::size_t begin;
+    std::size_t end;
+    char32_t codepoint;
+    bool emoji;
+};
+
+}  // namespace
+
+Text::~Text() = default;
+
+void Text::MarkChanged() {
+    _layoutValid = false;
+    _textureValid = false;
+    ++_version;
+    if (GetNode()) {
+        LayoutRebuilder::MarkLayoutForRebuild(GetNode());
+    }
+}
+
+void Text::SetText(std::string text) {
+    if (text != _text) {
+        _text = std::move(text);
+        MarkChanged();
+    }
+}
+
+void Text::SetFontFace(FontFace face) {
+    if (face != _face) {
+        _face = face;
+        MarkChanged();
+    }
+}
+
+void Text::SetFontSize(float size) {
+    size = std::max(size, 1.0f);
+    if (size != _fontSize) {
+        _fontSize = size;
+        MarkChanged();
+    }
+}
+
+void Text::SetAlignment(TextAnchor alignment) {
+    if (alignment != _alignment) {
+        _alignment = alignment;
+        // Lines are aligned inside the rendered picture.
+        _textureValid = false;
+    }
+}
+
+void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
+    if (mode != _horizontalOverflow) {
+        _horizontalOverflow = mode;
+        MarkChanged();
+    }
+}
+
+void Text::SetVerticalOverflow(VerticalWrapMode mode) {
+    if (mode != _verticalOverflow) {
+        _verticalOverflow = mode;
+        MarkChanged();
+    }
+}
+
+void Text::SetBestFit(bool bestFit) {
+    if (bestFit != _bestFit) {
+        _bestFit = bestFit;
+        MarkChanged();
+    }
+}
+
+void Text::SetBestFitMinSize(float size) {
+    size = std::max(size, 1.0f);
+    if (size != _bestFitMinSize) {
+        _bestFitMinSize = size;
+        MarkChanged();
+    }
+}
+
+void Text::SetLineSpacing(float spacing) {
+    if (spacing != _lineSpacing) {
+        _lineSpacing = spacing;
+        MarkChanged();
+    }
+}
+
+float Text::PixelScale() const {
+    const Node* node = GetNode();
+    const float scale = node ? Canvas::ScaleFactorOf(*node) : 1.0f;
+    return scale > 1e-4f ? scale : 1.0f;
+}
+
+bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
+    layout.runs.clear();
+    layout.lines.clear();
+    layout.pixelSize = pixelSize;
+    layout.width = 0.0f;
+    layout.height = 0.0f;
+    layout.brokeWords = false;
+    TTF_Font* font = FontCache::Get(FontPath(_face).string(), pixelSize);
+    if (!font) {
+        return false;
+    }
+    TTF_Font* emoji = FontCache::Emoji();
+    layout.lineHeight = static_cast<float>(TTF_FontHeight(font));
+    layout.lineAdvance = std::round(TTF_FontLineSkip(font) * _lineSpacing);
+    const float emojiScale = emoji ? layout.lineHeight / std::max(1, TTF_FontHeight(emoji)) : 0.0f;
+    Measurer measure(_text, font, emoji, emojiScale);
+
+    // Classify every codepoint once.
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(_text.size());
+    for (std::size_t i = 0; i < _text.size();) {
+        const std::size_t begin = i;
+        const char32_t c = DecodeUtf8(_text, i);
+        if (c == '\r') {
+            continue;
+        }
+        std::size_t peek = i;
+        const char32_t next = i < _text.size() ? DecodeUtf8(_text, peek) : 0;
+        bool isEmoji = IsEmoji(c, next, font, emoji);
+        if (!isEmoji && !glyphs.empty() && glyphs.back().emoji &&
+            (IsEmojiContinuation(c) || glyphs.back().codepoint == 0x200D)) {
+            isEmoji = true;  // part of the cluster before it
+        }
+        glyphs.push_back({begin, i, c, isEmoji});
+    }
+
+    // A line is a span of glyphs; its runs are cut where the font changes.
+    auto finishLine = [&](std::size_t first, std::size_t last) {
+        Line line;
+        line.firstRun = layout.runs.size();
+        float x = 0.0f;
+        std::size_t i = first;
+        while (i < last) {
+            const bool isEmoji = glyphs[i].emoji;
+            std::size_t j = i;
+            while (j < last && glyphs[j].emoji == isEmoji) {
+                ++j;
+            }
+            Run run;
+            run.begin = glyphs[i].begin;
+            run.end = glyphs[j - 1].end;
+            run.emoji = isEmoji;
+            run.x = x;
+            run.width = measure.Width(run.begin, run.end, isEmoji);
+            x += run.width;
+            layout.runs.push_back(run);
+            i = j;
+        }
+        line.runCount = layout.runs.size() - line.firstRun;
+        line.width = x;
+        layout.width = std::max(layout.width, x);
+        layout.lines.push_back(line);
+    };
+    auto spanWidth = [&](std::size_t first, std::size_t last) {
+        float width = 0.0f;
+        std::size_t i = first;
+        while (i < last) {
+            const bool isEmoji = glyphs[i].emoji;
+            std::size_t j = i;
+            while (j < last && glyphs[j].emoji == isEmoji) {
+                ++j;
+            }
+            width += measure.Width(glyphs[i].begin, glyphs[j - 1].end, isEmoji);
+            i = j;
+        }
+        return width;
+    };
+
+    const std::size_t count = glyphs.size();
+    std::size_t lineStart = 0;  // first glyph of the open line
+    std::size_t lineEnd = 0;    // one past its last glyph that counts
+    bool lineOpen = false;      // the line has content (or began after a newline)
+    std::size_t i = 0;
+    bool atParagraphStart = true;
+    while (i < count) {
+        if (IsNewline(glyphs[i].codepoint)) {
+            finishLine(lineStart, lineOpen ? lineEnd : lineStart);
+            ++i;
+            lineStart = lineEnd = i;
+            lineOpen = false;
+            atParagraphStart = true;
+            continue;
+        }
+        if (IsSpace(glyphs[i].codepoint)) {
+            std::size_t j = i;
+            while (j < count && IsSpace(glyphs[j].codepoint)) {
+                ++j;
+            }
+            if (!lineOpen && atParagraphStart) {
+                // Indentation at the start of a paragraph is kept; spaces at a wrap are not.
+                lineStart = i;
+                lineEnd = j;
+                lineOpen = true;
+            }
+            i = j;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < count && !IsSpace(glyphs[j].codepoint) && !IsNewline(glyphs[j].codepoint)) {
+            ++j;
+        }
+        const float wordWidth = spanWidth(i, j);
+        if (lineOpen) {
+            const float joined = spanWidth(lineStart, j);
+            if (joined <= wrapWidth + FitSlack) {
+                lineEnd = j;
+                i = j;
+                continue;
+            }
+            finishLine(lineStart, lineEnd);
+            lineOpen = false;
+        }
+        atParagraphStart = false;
+        if (wordWidth <= wrapWidth + FitSlack) {
+            lineStart = i;
+            lineEnd = j;
+            lineOpen = true;
+            i = j;
+            continue;
+        }
+        // A word wider than the rect: break it between characters, keeping at least one per line.
+        layout.brokeWords = true;
+        std::size_t pieceStart = i;
+        for (std::size_t k = i + 1; k <= j; ++k) {
+            if (k < j && spanWidth(pieceStart, k + 1) <= wrapWidth + FitSlack) {
+                continue;
+            }
+            if (k == j) {
+                break;
+            }
+            finishLine(pieceStart, k);
+            pieceStart = k;
+        }
+        lineStart = pieceStart;
+        lineEnd = j;
+        lineOpen = true;
+        i = j;
+    }
+    if (lineOpen || (count > 0 && IsNewline(glyphs[count - 1].codepoint))) {
+        finishLine(lineStart, lineOpen ? lineEnd : lineStart);
+    }
+    const std::size_t lines = layout.lines.size();
+    layout.height = lines == 0 ? 0.0f : layout.lineHeight + static_cast<float>(lines - 1) * layout.lineAdvance;
+    return true;
+}
+
+void Text::EnsureLayout() {
+    const Node* node = GetNode();
+    if (!node) {
+        return;
+    }
+    const float scale = PixelScale();
+    const Vec2 size = node->LocalRect().Size();
+    const bool wraps = _horizontalOverflow == HorizontalWrapMode::Wrap;
+    const bool usesHeight = _bestFit || _verticalOverflow == VerticalWrapMode::Truncate;
+    // Only the sides of the rect the layout depends on count.
+    const Vec2 relevant(wraps || _bestFit ? size.x : -1.0f, usesHeight ? size.y : -1.0f);
+    if (_layoutValid && scale == _layoutScale && relevant == _layoutRectSize) {
+        return;
+    }
+    _layoutValid = true;
+    _textureValid = false;
+    _layoutScale = scale;
+    _layoutRectSize = relevant;
+
+    const float wrapWidth = wraps ? size.x * scale : Unbounded;
+    const float maxHeight = size.y * scale;
+    const int largest = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
+    int pixelSize = largest;
+    if (_bestFit) {
+        const int smallest = std::clamp(static_cast<int>(std::lround(_bestFitMinSize * scale)), 1, largest);
+        auto fits = [&](int candidate) {
+            if (!LayOut(_layout, candidate, wrapWidth)) {
+                return true;
+            }
+            return !_layout.brokeWords && _layout.width <= size.x * scale + FitSlack &&
+                   _layout.height <= maxHeight + FitSlack;
+        };
+        if (!fits(largest)) {
+            // The largest size that fits, by bisection: [low fits or is the floor, high does not].
+            int low = smallest;
+            int high = largest;
+            while (high - low > 1) {
+                const int middle = (low + high) / 2;
+                if (fits(middle)) {
+                    low = middle;
+                } else {
+                    high = middle;
+                }
+            }
+            pixelSize = low;
+        }
+    }
+    LayOut(_layout, pixelSize, wrapWidth);
+    if (_verticalOverflow == VerticalWrapMode::Truncate && !_layout.lines.empty()) {
+        std::size_t keep = 0;
+        while (keep < _layout.lines.size() &&
+               _layout.lineHeight + static_cast<float>(keep) * _layout.lineAdvance <= maxHeight + FitSlack) {
+            ++keep;
+        }
+        if (keep < _layout.lines.size()) {
+            _layout.lines.resize(keep);
+            _layout.width = 0.0f;
+            for (const Line& line : _layout.lines) {
+                _layout.width = std::max(_layout.width, line.width);
+            }
+            _layout.height = keep == 0 ? 0.0f : _layout.lineHeight + static_cast<float>(keep - 1) * _layout.lineAdvance;
+        }
+    }
+    _appliedSize = static_cast<float>(pixelSize) / scale;
+    _hasEmoji = std::any_of(_layout.runs.begin(), _layout.runs.end(), [](const Run& run) { return run.emoji; });
+}
+
+void Text::EnsureRendered() {
+    EnsureLayout();
+    const Color color = GetColor();
+    const bool sameColor = _textureColor.r == color.r && _textureColor.g == color.g && _textureColor.b == color.b;
+    if (_textureValid && sameColor && (!_texture || _texture->IsValid())) {
+        return;
+    }
+    RenderTexture();
+}
+
+void Text::RenderTexture() {
+    _textureValid = true;
+    _textureColor = GetColor();
+    _texture.reset();
+    const int width = static_cast<int>(std::ceil(_layout.width));
+    const int height = static_cast<int>(std::ceil(_layout.height));
+    if (_layout.lines.empty() || width <= 0 || height <= 0) {
+        return;
+    }
+    TTF_Font* font = FontCache::Get(FontPath(_face).string(), _layout.pixelSize);
+    TTF_Font* emoji = FontCache::Emoji();
+    if (!font) {
+        return;
+    }
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas) {
+        Log::Error("[Text] Can't make a {}x{} surface: {}", width, height, SDL_GetError());
+        return;
+    }
+    ++_renderCount;
+    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const SDL_Color ink{byte(_textureColor.r), byte(_textureColor.g), byte(_textureColor.b), 255};
+    const SDL_Color white{255, 255, 255, 255};
+    const int column = Column(_alignment);
+    std::string piece;
+    for (std::size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
+        const Line& line = _layout.lines[lineIndex];
+        const float offset = column == 0 ? 0.0f : (column == 1 ? (width - line.width) * 0.5f : width - line.width);
+        const int y = static_cast<int>(std::lround(lineIndex * _layout.lineAdvance));
+        for (std::size_t r = 0; r < line.runCount; ++r) {
+            const Run& run = _layout.runs[line.firstRun + r];
+            piece.assign(_text, run.begin, run.end - run.begin);
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(run.emoji ? emoji : font, piece.c_str(), run.emoji ? white : ink);
+            if (!rendered) {
+                continue;  // a run of spaces renders as nothing
+            }
+            SDL_Rect target{static_cast<int>(std::lround(offset + run.x)), y, rendered->w, rendered->h};
+            SDL_Surface* source = rendered;
+            SDL_Surface* scaled = nullptr;
+            if (run.emoji) {
+                // The colour font has one bitmap strike: scale its picture to the line.
+                const float factor = _layout.lineHeight / static_cast<float>(std::max(1, rendered->h));
+                const int scaledWidth = std::max(1, static_cast<int>(std::lround(rendered->w * factor)));
+                const int scaledHeight = std::max(1, static_cast<int>(std::lround(_layout.lineHeight)));
+                SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
+                                        ? rendered
+                                        : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+                scaled = SDL_CreateRGBSurfaceWithFormat(0, scaledWidth, scaledHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (argb && scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
+                    source = scaled;
+                    target.w = scaledWidth;
+                    target.h = scaledHeight;
+                }
+                if (argb && argb != rendered) {
+                    SDL_FreeSurface(argb);
+                }
+            }
+            // Copy, not blend: blending onto the transparent canvas would darken the edges.
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(source, nullptr, canvas, &target);
+            if (scaled) {
+                SDL_FreeSurface(scaled);
+            }
+            SDL_FreeSurface(rendered);
+        }
+    }
+    _texture = Texture::FromSurface(canvas);
+    SDL_FreeSurface(canvas);
+}
+
+void Text::Draw(RenderContext& context) {
+    const Node* node = GetNode();
+    if (!node || _text.empty()) {
+        return;
+    }
+    EnsureRendered();
+    if (!_texture) {
+        return;
+    }
+    const Rect rect = node->LocalRect();
+    const float scale = _layoutScale;
+    const Vec2 size(_texture->Width() / scale, _texture->Height() / scale);
+    const int column = Column(_alignment);
+    const int row = Row(_alignment);
+    const float x = column == 0 ? rect.x : (column == 1 ? rect.x + (rect.width - size.x) * 0.5f : rect.x + rect.width - size.x);
+    const float y = row == 0 ? rect.y + rect.height - size.y
+                             : (row == 1 ? rect.y + (rect.height - size.y) * 0.5f : rect.y);
+    // Snap the block to whole pixels of the canvas so the glyphs stay sharp.
+    const float snappedX = std::round(x * scale) / scale;
+    const float snappedY = std::round(y * scale) / scale;
+    const Rect source{0.0f, 0.0f, static_cast<float>(_texture->Width()), static_cast<float>(_texture->Height())};
+    context.DrawTexture(*node, *_texture, source, {snappedX, snappedY, size.x, size.y},
+                        Color{1.0f, 1.0f, 1.0f, GetColor().a});
+}
+
+int Text::LineCount() {
+    EnsureLayout();
+    return static_cast<int>(_layout.lines.size());
+}
+
+float Text::AppliedFontSize() {
+    EnsureLayout();
+    return _appliedSize;
+}
+
+Vec2 Text::TextSize() {
+    EnsureLayout();
+    return Vec2(_layout.width, _layout.height) / (_layoutScale > 0.0f ? _layoutScale : 1.0f);
+}
+
+bool Text::HasEmoji() {
+    EnsureLayout();
+    return _hasEmoji;
+}
+
+const std::shared_ptr<Texture>& Text::RenderedTexture() {
+    EnsureRendered();
+    return _texture;
+}
+
+float Text::PreferredWidth() const {
+    const float scale = PixelScale();
+    if (_preferredWidth.version == _version && _preferredWidth.scale == scale) {
+        return _preferredWidth.width;
+    }
+    Layout layout;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
+    const bool ok = LayOut(layout, pixelSize, Unbounded);
+    _preferredWidth = {_version, scale, -1.0f, ok ? layout.width / scale : 0.0f, ok ? layout.height / scale : 0.0f};
+    return _preferredWidth.width;
+}
+
+float Text::PreferredHeight() const {
+    const float scale = PixelScale();
+    const Node* node = GetNode();
+    const float rectWidth = node ? node->LocalRect().width : 0.0f;
+    if (_preferredHeight.version == _version && _preferredHeight.scale == scale &&
+        _preferredHeight.rectWidth == rectWidth) {
+        return _preferredHeight.height;
+    }
+    Layout layout;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
+    const float wrapWidth = _horizontalOverflow == HorizontalWrapMode::Wrap ? rectWidth * scale : Unbounded;
+    const bool ok = LayOut(layout, pixelSize, wrapWidth);
+    _preferredHeight = {_version, scale, rectWidth, ok ? layout.width / scale : 0.0f, ok ? layout.height / scale : 0.0f};
+    return _preferredHeight.height;
+}
+
+}  // namespace orvia

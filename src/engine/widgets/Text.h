@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/render/Graphic.h"
+#include "engine/layout/ILayoutElement.h"
+#include "engine/io/Resources.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvia {
+
+class Texture;
+
+// Where a text block sits in its rect.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+enum class HorizontalWrapMode {
+    Wrap,      // lines break between words to fit the rect's width
+    Overflow,  // lines only break at '\n' and may stick out
+};
+
+enum class VerticalWrapMode {
+    Truncate,  // lines that do not fit the rect's height are left out
+    Overflow,  // every line shows, even below the rect
+};
+
+// A UTF-8 text drawn with SDL_ttf (FreeType and HarfBuzz shaping) in a face of the game's font
+// (Resources::FindFont). Sizes are in the node's units (canvas units in a canvas), but the
+// text is rasterised at the size it has on screen, so it stays crisp on every screen. Lines wrap
+// between words within the rect's width, align to one of nine anchors, and can shrink to fit
+// (best fit, down to a minimum size). Emoji are drawn from the colour emoji font; that font only
+// has one fixed bitmap strike, so its glyphs are rendered at their native size and scaled to the
+// line height. The colour's alpha is applied when drawing; the picture is rendered again only
+// when the text, its size, face, colour, spacing or the rect's width change. As a layout element
+// it asks for its unwrapped width and its wrapped height. Main thread only.
+class Text : public Graphic, public ILayoutElement {
+public:
+    Text() = default;
+    explicit Text(std::string text) : _text(std::move(text)) {}
+    ~Text() override;
+
+    const std::string& GetText() const { return _text; }
+    void SetText(std::string text);
+    FontFace GetFontFace() const { return _face; }
+    void SetFontFace(FontFace face);
+    // The em size in the node's units.
+    float FontSize() const { return _fontSize; }
+    void SetFontSize(float size);
+    TextAnchor Alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor alignment);
+    HorizontalWrapMode HorizontalOverflow() const { return _horizontalOverflow; }
+    void SetHorizontalOverflow(HorizontalWrapMode mode);
+    VerticalWrapMode VerticalOverflow() const { return _verticalOverflow; }
+    void SetVerticalOverflow(VerticalWrapMode mode);
+    // Best fit shrinks the font, from FontSize down to BestFitMinSize, until the text fits the rect.
+    bool IsBestFit() const { return _bestFit; }
+    void SetBestFit(bool bestFit);
+    float BestFitMinSize() const { return _bestFitMinSize; }
+    void SetBestFitMinSize(float size);
+    // A multiple of the font's own line distance.
+    float LineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(float spacing);
+
+    // --- What the last layout produced (laid out on demand) -------------------------------
+    int LineCount();
+    // The font size used after best fit, in the node's units.
+    float AppliedFontSize();
+    // The size of the text block, in the node's units.
+    Vec2 TextSize();
+    // Whether the text contains emoji drawn from the colour font.
+    bool HasEmoji();
+    // The rendered picture (nullptr for an empty text).
+    const std::shared_ptr<Texture>& RenderedTexture();
+    // How many times the picture was rendered, for tests of the cache.
+    int RenderCount() const { return _renderCount; }
+
+    void Draw(RenderContext& context) override;
+
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+
+private:
+    struct Run {
+        std::size_t begin = 0;  // byte range in _text
+        std::size_t end = 0;
+        bool emoji = false;
+        float x = 0.0f;  // pixels from the line's start
+        float width = 0.0f;
+    };
+    struct Line {
+        std::size_t firstRun = 0;
+        std::size_t runCount = 0;
+        float width = 0.0f;  // pixels
+    };
+    struct Layout {
+        int pixelSize = 0;
+        float lineHeight = 0.0f;   // pixels
+        float lineAdvance = 0.0f;  // pixels
+        float width = 0.0f;        // widest line, pixels
+        float height = 0.0f;       // block, pixels
+        bool brokeWords = false;  // a word wider than the wrap width was split
+        std::vector<Run> runs;
+        std::vector<Line> lines;
+    };
+
+    // Screen pixels per node unit the text is rasterised for.
+    float PixelScale() const;
+    void MarkChanged();
+    // Lays out (and, when drawing, renders) if anything it depends on changed.
+    void EnsureLayout();
+    void EnsureRendered();
+    // Breaks the text into lines no wider than wrapWidth pixels (unbounded for Overflow).
+    // False when the font can't be opened.
+    bool LayOut(Layout& layout, int pixelSize, float wrapWidth) const;
+    void RenderTexture();
+
+    std::string _text;
+    FontFace _face = FontFace::Regular;
+    float _fontSize = 40.0f;
+    TextAnchor _alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode _verticalOverflow = VerticalWrapMode::Overflow;
+    bool _bestFit = false;
+    float _bestFitMinSize = 10.0f;
+    float _lineSpacing = 1.0f;
+
+    // What the current layout was made for.
+    bool _layoutValid = false;
+    float _layoutScale = 0.0f;
+    Vec2 _layoutRectSize{-1.0f};
+    Layout _layout;
+    float _appliedSize = 0.0f;
+    bool _hasEmoji = false;
+
+    // Preferred sizes are asked for by layout groups, often several times per pass.
+    struct PreferredCache {
+        std::uint64_t version = 0;
+        float scale = 0.0f;
+        float rectWidth = -1.0f;
+        float width = -1.0f;
+        float height = -1.0f;
+    };
+    mutable PreferredCache _preferredWidth;
+    mutable PreferredCache _preferredHeight;
+    std::uint64_t _version = 1;
+
+    bool _textureValid = false;
+    Color _textureColor{};
+    std::shared_ptr<Texture> _texture;
+    int _renderCount = 0;
+};
+
+}  // namespace orvia

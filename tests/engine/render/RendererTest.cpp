@@ -1,0 +1,259 @@
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/widgets/Image.h"
+#include "engine/core/Node.h"
+#include "engine/render/RectMask.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/widgets/Text.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace orvia {
+namespace {
+
+using test::TestApplication;
+
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() : app(270, 480) {
+        Node* cameraNode = app.SceneRoot()->CreateChild("Camera");
+        camera = cameraNode->AddComponent<Camera>();
+        camera->SetOrthographicSize(2.4f);  // 100 pixels per world unit
+        camera->SetBackgroundColor(Color::Black());
+    }
+
+    Canvas* AddCanvas(const char* name, int order) {
+        Node* node = app.SceneRoot()->CreateChild(name);
+        auto* canvas = node->AddComponent<Canvas>();
+        canvas->SetSortingOrder(order);
+        return canvas;
+    }
+
+    // A full-screen solid rect of the colour under `parent`.
+    Image* Fill(Node* parent, const char* name, Color color) {
+        Node* node = parent->CreateChild(name);
+        node->StretchToParent();
+        auto* image = node->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+
+    Image* Box(Node* parent, const char* name, Vec2 position, Vec2 size, Color color) {
+        Node* node = parent->CreateChild(name);
+        node->SetAnchoredPosition(position);
+        node->SetSizeDelta(size);
+        auto* image = node->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+
+    SDL_Color Center() { return app.PixelAt(135, 240); }
+
+    TestApplication app;
+    Camera* camera = nullptr;
+};
+
+TEST_F(RendererTest, SortingOrderDecidesWhichCanvasIsOnTop) {
+    Canvas* red = AddCanvas("Red", 1);
+    Fill(red->GetNode(), "Fill", Color::Rgb(255, 0, 0));
+    Canvas* green = AddCanvas("Green", 0);
+    Fill(green->GetNode(), "Fill", Color::Rgb(0, 255, 0));
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 255);
+
+    red->SetSortingOrder(-1);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().g, 255);
+
+    // Equal orders keep tree order: the later canvas is on top.
+    red->SetSortingOrder(0);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().g, 255);
+}
+
+TEST_F(RendererTest, WorldGraphicsDrawBetweenBackgroundAndInterfaceCanvases) {
+    Node* picture = app.SceneRoot()->CreateChild("Picture");
+    picture->SetSizeDelta({1.0f, 1.0f});  // one world unit: 100 pixels
+    picture->AddComponent<Image>()->SetColor(Color::Rgb(0, 0, 255));
+    Canvas* background = AddCanvas("Background", -1);
+    Fill(background->GetNode(), "Fill", Color::Rgb(0, 255, 0));
+    app.StepFrames(1);
+    EXPECT_EQ(Center().b, 255);
+    EXPECT_EQ(app.PixelAt(135, 100).g, 255);
+
+    Canvas* hud = AddCanvas("Hud", 0);
+    Box(hud->GetNode(), "Strip", {0.0f, 0.0f}, {270.0f, 20.0f}, Color::Rgb(255, 0, 0));
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 255);
+    EXPECT_EQ(app.PixelAt(135, 270).b, 255);
+}
+
+TEST_F(RendererTest, LayersListTheDrawOrderForHitTesting) {
+    Canvas* popup = AddCanvas("Popup", 10);
+    Node::DontDestroyOnLoad(popup->GetNode());
+    Canvas* hud = AddCanvas("Hud", 0);
+    Canvas* background = AddCanvas("Background", -5);
+    std::vector<Renderer::DrawLayer> layers;
+    Renderer::CollectLayers(layers);
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[0].root, background->GetNode());
+    EXPECT_TRUE(layers[1].isWorld);
+    EXPECT_EQ(layers[1].root, app.SceneRoot());
+    EXPECT_TRUE(layers[2].isWorld);
+    EXPECT_EQ(layers[2].root, app.PersistentRoot());
+    EXPECT_EQ(layers[3].root, hud->GetNode());
+    EXPECT_EQ(layers[4].root, popup->GetNode());
+}
+
+TEST_F(RendererTest, CanvasGroupsMultiplyAlphaDownTheTree) {
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    Node* outer = canvas->GetNode()->CreateChild("Outer");
+    outer->StretchToParent();
+    outer->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Node* inner = outer->CreateChild("Inner");
+    inner->StretchToParent();
+    auto* group = inner->AddComponent<CanvasGroup>();
+    group->SetAlpha(0.5f);
+    Fill(inner, "Fill", Color::White());
+    app.StepFrames(1);
+    EXPECT_NEAR(Center().r, 64, 2);
+
+    group->SetAlpha(0.0f);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 0);
+}
+
+TEST_F(RendererTest, RectMasksClipTheirSubtree) {
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    Node* mask = canvas->GetNode()->CreateChild("Mask");
+    mask->SetSizeDelta({100.0f, 100.0f});
+    mask->AddComponent<RectMask>();
+    Box(mask, "Big", {0.0f, 0.0f}, {400.0f, 400.0f}, Color::White());
+    Node* inner = mask->CreateChild("InnerMask");
+    inner->SetAnchoredPosition({40.0f, 0.0f});
+    inner->SetSizeDelta({40.0f, 40.0f});
+    inner->AddComponent<RectMask>();
+    Box(inner, "Red", {0.0f, 0.0f}, {400.0f, 400.0f}, Color::Rgb(255, 0, 0));
+    Box(canvas->GetNode(), "After", {0.0f, 100.0f}, {20.0f, 20.0f}, Color::Rgb(0, 0, 255));
+    app.StepFrames(1);
+    // The mask spans screen columns 85..184 and rows 190..289.
+    EXPECT_EQ(app.PixelAt(100, 240).r, 255);
+    EXPECT_EQ(app.PixelAt(100, 240).g, 255);
+    EXPECT_EQ(app.PixelAt(80, 240).r, 0);
+    EXPECT_EQ(app.PixelAt(135, 185).r, 0);
+    // The inner mask (columns 155..194) is cut by the outer one at 184.
+    EXPECT_EQ(app.PixelAt(170, 240).g, 0);
+    EXPECT_EQ(app.PixelAt(170, 240).r, 255);
+    EXPECT_EQ(app.PixelAt(190, 240).r, 0);
+    // A sibling after the mask is not clipped.
+    EXPECT_EQ(app.PixelAt(135, 140).b, 255);
+}
+
+TEST_F(RendererTest, InactiveNodesAndDisabledGraphicsAreNotDrawn) {
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    Image* hidden = Fill(canvas->GetNode(), "Hidden", Color::White());
+    hidden->GetNode()->SetActive(false);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 0);
+    hidden->GetNode()->SetActive(true);
+    hidden->SetEnabled(false);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 0);
+    hidden->SetEnabled(true);
+    app.StepFrames(1);
+    EXPECT_EQ(Center().r, 255);
+}
+
+TEST_F(RendererTest, PicturesOffScreenAreNotSentToTheDevice) {
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    Box(canvas->GetNode(), "Visible", {0.0f, 0.0f}, {50.0f, 50.0f}, Color::White());
+    for (int i = 0; i < 5; ++i) {
+        Box(canvas->GetNode(), "Away", {1000.0f + i * 100.0f, 0.0f}, {50.0f, 50.0f}, Color::White());
+    }
+    app.StepFrames(1);
+    const auto& stats = app.App().GetRenderer()->LastFrameStats();
+    EXPECT_EQ(stats.graphics, 6);
+    EXPECT_EQ(stats.culled, 5);
+    EXPECT_EQ(stats.drawCalls, 1);
+}
+
+// A small screen of the theme's elements, against a picture committed under
+// tests/data/reference/ (made with the software renderer and looked at).
+TEST_F(RendererTest, ThemeSceneMatchesReferencePicture) {
+    camera->SetBackgroundColor(Color::Rgb(246, 241, 232));
+    Node* picture = app.SceneRoot()->CreateChild("Picture");
+    picture->SetAnchoredPosition({0.0f, 1.2f});
+    picture->SetSizeDelta({1.2f, 1.2f});
+    picture->SetRotation(15.0f);
+    auto* pictureImage = picture->AddComponent<Image>(ShapeTextures::RoundedRect(24));
+    pictureImage->SetType(Image::Type::Sliced);
+    // In the world a 100-pixels-per-unit sprite pixel is 0.01 units: one screen pixel here.
+    pictureImage->SetColor(Color::Rgb(120, 170, 220));
+
+    Canvas* background = AddCanvas("Background", -1);
+    Node* band = background->GetNode()->CreateChild("Band");
+    band->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    band->SetPivot({0.5f, 1.0f});
+    band->SetSizeDelta({0.0f, 40.0f});
+    band->AddComponent<Image>()->SetColor(Color::Rgb(232, 222, 205));
+
+    Canvas* ui = AddCanvas("UI", 0);
+    ui->GetNode()->AddComponent<CanvasScaler>();  // 270 / 1080: a quarter pixel per unit
+    Node* root = ui->GetNode();
+
+    auto* shadow = Box(root, "Shadow", {0.0f, -380.0f}, {880.0f, 540.0f}, Color::Black().WithAlpha(0.35f));
+    shadow->SetSprite(ShapeTextures::SoftShadow(40, 20));
+    shadow->SetType(Image::Type::Sliced);
+    shadow->SetPixelsPerUnitMultiplier(0.25f);
+    auto* card = Box(root, "Card", {0.0f, -360.0f}, {800.0f, 460.0f}, Color::White());
+    card->SetSprite(ShapeTextures::RoundedRect(40));
+    card->SetType(Image::Type::Sliced);
+    card->SetPixelsPerUnitMultiplier(0.25f);
+
+    Node* title = card->GetNode()->CreateChild("Title");
+    title->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    title->SetPivot({0.5f, 1.0f});
+    title->SetSizeDelta({-80.0f, 200.0f});
+    title->SetAnchoredPosition({0.0f, -30.0f});
+    auto* text = title->AddComponent<Text>("Find 3 items \xF0\x9F\x8D\x8E");
+    text->SetFontSize(84.0f);
+    text->SetFontFace(FontFace::Bold);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::Rgb(52, 64, 84));
+
+    auto* ring = Box(card->GetNode(), "Progress", {-220.0f, -90.0f}, {160.0f, 160.0f}, Color::Rgb(90, 180, 120));
+    ring->SetSprite(ShapeTextures::Circle(160));
+    ring->SetType(Image::Type::Filled);
+    ring->SetFillMethod(Image::FillMethod::Radial360);
+    ring->SetFillOrigin(Image::FillOrigin::Top);
+    ring->SetFillAmount(0.65f);
+
+    auto* bar = Box(card->GetNode(), "Bar", {80.0f, -90.0f}, {400.0f, 60.0f}, Color::Rgb(240, 180, 60));
+    bar->SetType(Image::Type::Filled);
+    bar->SetFillAmount(0.4f);
+
+    Node* faded = root->CreateChild("Faded");
+    faded->SetAnchoredPosition({-250.0f, 500.0f});
+    faded->SetSizeDelta({300.0f, 300.0f});
+    faded->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Fill(faded, "Red", Color::Rgb(220, 40, 40));
+
+    Node* window = root->CreateChild("Window");
+    window->SetAnchoredPosition({250.0f, 500.0f});
+    window->SetSizeDelta({300.0f, 150.0f});
+    window->AddComponent<RectMask>();
+    Box(window, "Orange", {60.0f, -60.0f}, {300.0f, 300.0f}, Color::Rgb(250, 140, 30));
+
+    Box(root, "Inactive", {0.0f, 0.0f}, {1080.0f, 1920.0f}, Color::Rgb(255, 0, 255))->GetNode()->SetActive(false);
+
+    app.StepFrames(2);
+    const auto result = app.CompareWithReference("renderer_theme_scene.png", {24, 0.01});
+    EXPECT_TRUE(result.matches) << result.message;
+}
+
+}  // namespace
+}  // namespace orvia
