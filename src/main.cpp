@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 #include "platform/DebugConsole.h"
+#include "ads/Advertisement.h"
 #include "app/AutomationScript.h"
 #include "app/DebugCommands.h"
 #include "app/GameScenes.h"
@@ -12,6 +13,7 @@
 #include "app/StartupTimer.h"
 #include "app/GameSettings.h"
 #include "content/WebSpacesService.h"
+#include "platform/NoFillAdsSdk.h"
 #include "engine/core/SceneManager.h"
 #include "save/DataStorage.h"
 #include "sample/SampleScene.h"
@@ -148,6 +150,8 @@ int main(int argc, char** argv) {
     if (!app.IsInitialized()) {
         return 1;
     }
+    // The ad network; the splash gives it its key and starts it.
+    orvia::Advertisement::SetSdk(std::make_shared<orvia::NoFillAdsSdk>());
     orvia::StartHooks::RunBeforeFirstScene(orvia::Paths::DataDir().string());
     // What a killed run left half-written goes before anything saves or downloads again.
     orvia::DataStorage::SweepTemporaryFiles();
@@ -175,6 +179,8 @@ int main(int argc, char** argv) {
     orvia::StartupTimer::Stop();
     orvia::StartHooks::Shutdown();
     orvia::SceneManager::Reset();
+    // Before the application goes: a network may hold textures and audio of its own.
+    orvia::Advertisement::SetSdk(nullptr);
     // Both wait on the application's clock, which goes with it.
     orvia::TimerQueue::Shutdown();
     orvia::ThreadPool::Shutdown();

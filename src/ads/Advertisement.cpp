@@ -15,6 +15,7 @@ namespace {
 
 struct Slots {
     std::mutex mutex;
+    std::shared_ptr<IAdsSdk> sdk;
     std::shared_ptr<IBannerDispatcher> banner = std::make_shared<DummyBanner>();
     std::shared_ptr<IVideoDispatcher> interstitial = std::make_shared<DummyDispatcher>();
     std::shared_ptr<IVideoDispatcher> rewarded = std::make_shared<DummyDispatcher>();
@@ -50,6 +51,19 @@ void Replace(std::shared_ptr<Interface>& slot, std::shared_ptr<Interface> next) 
 }
 
 }  // namespace
+
+void Advertisement::SetSdk(std::shared_ptr<IAdsSdk> sdk) {
+    std::shared_ptr<IAdsSdk> previous;
+    {
+        std::lock_guard lock(TheSlots().mutex);
+        previous = std::exchange(TheSlots().sdk, std::move(sdk));
+    }
+}
+
+std::shared_ptr<IAdsSdk> Advertisement::Sdk() {
+    std::lock_guard lock(TheSlots().mutex);
+    return TheSlots().sdk;
+}
 
 Event<>& Advertisement::Initialized() { return TheInitialized(); }
 

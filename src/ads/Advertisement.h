@@ -3,6 +3,7 @@
 #include "ads/IBannerDispatcher.h"
 #include "ads/IVideoDispatcher.h"
 #include "engine/core/Event.h"
+#include "platform/IAdsSdk.h"
 
 #include <memory>
 
@@ -25,6 +26,11 @@ namespace orvia {
 // reference); Init, OnAdsChanged and the setters run on the main thread.
 class Advertisement {
 public:
+    // The ad network the game talks to. The composition root hands it over before the first scene
+    // loads; Init sets its key and starts it. Null until then (Init then keeps the substitutes).
+    static void SetSdk(std::shared_ptr<IAdsSdk> sdk);
+    static std::shared_ptr<IAdsSdk> Sdk();
+
     // Raised once the ad network has started and the real dispatchers are in the slots.
     static Event<>& Initialized();
 
