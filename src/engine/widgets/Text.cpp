@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace orvia {
 
@@ -104,10 +106,10 @@ int Row(TextAnchor anchor) { return static_cast<int>(anchor) / 3; }
 // piece.
 class Measurer {
 public:
-    Measurer(const std::string& text, TTF_Font* font, TTF_Font* emoji, float emojiScale)
-        : _text(text), _font(font), _emoji(emoji), _emojiScale(emojiScale) {}
+    Measurer(const std::string& text, TTF_Font* font, TTF_Font* bold, TTF_Font* emoji, float emojiScale)
+        : _text(text), _font(font), _bold(bold ? bold : font), _emoji(emoji), _emojiScale(emojiScale) {}
 
-    float Width(std::size_t begin, std::size_t end, bool emoji) {
+    float Width(std::size_t begin, std::size_t end, bool emoji, bool bold = false) {
         if (end <= begin) {
             return 0.0f;
         }
@@ -118,13 +120,14 @@ public:
             TTF_SizeUTF8(_emoji, _scratch.c_str(), &width, &height);
             return std::round(width * _emojiScale);
         }
-        TTF_SizeUTF8(_font, _scratch.c_str(), &width, &height);
+        TTF_SizeUTF8(bold ? _bold : _font, _scratch.c_str(), &width, &height);
         return static_cast<float>(width);
     }
 
 private:
     const std::string& _text;
     TTF_Font* _font;
+    TTF_Font* _bold;
     TTF_Font* _emoji;
     float _emojiScale;
     std::string _scratch;
@@ -136,7 +139,61 @@ struct Glyph {
     std::size_t end;
     char32_t codepoint;
     bool emoji;
+    std::uint16_t style;
 };
+
+bool StartsWith(std::string_view text, std::size_t at, std::string_view prefix) {
+    return text.substr(at, prefix.size()) == prefix;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "#RGB", "#RRGGBB" or "#RRGGBBAA".
+std::optional<Color> ParseColor(std::string_view value) {
+    if (value.empty() || value[0] != '#') {
+        return std::nullopt;
+    }
+    value.remove_prefix(1);
+    std::vector<int> digits;
+    for (const char c : value) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        digits.push_back(digit);
+    }
+    const auto channel = [&](std::size_t i, bool shortForm) {
+        const int v = shortForm ? digits[i] * 17 : digits[i * 2] * 16 + digits[i * 2 + 1];
+        return static_cast<float>(v) / 255.0f;
+    };
+    if (digits.size() == 3) {
+        return Color{channel(0, true), channel(1, true), channel(2, true), 1.0f};
+    }
+    if (digits.size() == 6 || digits.size() == 8) {
+        return Color{channel(0, false), channel(1, false), channel(2, false),
+                     digits.size() == 8 ? channel(3, false) : 1.0f};
+    }
+    return std::nullopt;
+}
+
+// The value of a tag's "=..." part, without the quotes it may have.
+std::string_view TagValue(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -154,7 +211,111 @@ void Text::MarkChanged() {
 void Text::SetText(std::string text) {
     if (text != _text) {
         _text = std::move(text);
+        ParseMarkup();
         MarkChanged();
+    }
+}
+
+void Text::SetRichText(bool richText) {
+    if (richText != _richText) {
+        _richText = richText;
+        ParseMarkup();
+        MarkChanged();
+    }
+}
+
+void Text::SetLinkColor(Color color) {
+    if (color.r != _linkColor.r || color.g != _linkColor.g || color.b != _linkColor.b || color.a != _linkColor.a) {
+        _linkColor = color;
+        _textureValid = false;
+    }
+}
+
+void Text::SetLinkHitHeight(float height) { _linkHitHeight = std::max(height, 0.0f); }
+
+void Text::ParseMarkup() {
+    _plain.clear();
+    _styleOf.clear();
+    _styles.assign(1, Style{});
+    _linkIds.clear();
+    if (!_richText) {
+        return;
+    }
+    // The open spans, innermost last; the current style is their sum.
+    int boldDepth = 0;
+    int underlineDepth = 0;
+    std::vector<Color> colors;
+    int link = -1;
+    std::uint16_t current = 0;
+    const auto restyle = [&] {
+        Style style;
+        style.bold = boldDepth > 0;
+        style.underline = underlineDepth > 0;
+        style.hasColor = !colors.empty();
+        style.color = colors.empty() ? Color{} : colors.back();
+        style.link = link;
+        for (std::size_t i = 0; i < _styles.size(); ++i) {
+            const Style& known = _styles[i];
+            if (known.bold == style.bold && known.underline == style.underline && known.hasColor == style.hasColor &&
+                known.link == style.link &&
+                (!style.hasColor || (known.color.r == style.color.r && known.color.g == style.color.g &&
+                                     known.color.b == style.color.b && known.color.a == style.color.a))) {
+                current = static_cast<std::uint16_t>(i);
+                return;
+            }
+        }
+        _styles.push_back(style);
+        current = static_cast<std::uint16_t>(_styles.size() - 1);
+    };
+    const std::string_view text = _text;
+    _plain.reserve(text.size());
+    _styleOf.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '<') {
+            const std::size_t close = text.find('>', i + 1);
+            const std::string_view tag =
+                close == std::string_view::npos ? std::string_view() : text.substr(i + 1, close - i - 1);
+            bool known = true;
+            if (tag == "b") {
+                ++boldDepth;
+            } else if (tag == "/b") {
+                boldDepth = std::max(0, boldDepth - 1);
+            } else if (tag == "u") {
+                ++underlineDepth;
+            } else if (tag == "/u") {
+                underlineDepth = std::max(0, underlineDepth - 1);
+            } else if (tag == "/color") {
+                if (!colors.empty()) {
+                    colors.pop_back();
+                }
+            } else if (tag == "/link") {
+                link = -1;
+            } else if (StartsWith(tag, 0, "color=")) {
+                const std::optional<Color> color = ParseColor(TagValue(tag.substr(6)));
+                known = color.has_value();
+                if (known) {
+                    colors.push_back(*color);
+                }
+            } else if (StartsWith(tag, 0, "link=")) {
+                const std::string_view id = TagValue(tag.substr(5));
+                known = !id.empty();
+                if (known) {
+                    _linkIds.emplace_back(id);
+                    link = static_cast<int>(_linkIds.size() - 1);
+                }
+            } else {
+                known = false;
+            }
+            if (known) {
+                restyle();
+                i = close + 1;
+                continue;
+            }
+        }
+        _plain.push_back(text[i]);
+        _styleOf.push_back(current);
+        ++i;
     }
 }
 
@@ -235,31 +396,38 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         return false;
     }
     TTF_Font* emoji = FontCache::Emoji();
+    // Bold spans of a rich text need the bold face at the same size.
+    TTF_Font* bold = _richText && _face != FontFace::Bold && _styles.size() > 1
+                         ? FontCache::Get(FontPath(FontFace::Bold).string(), pixelSize)
+                         : nullptr;
     layout.lineHeight = static_cast<float>(TTF_FontHeight(font));
     layout.lineAdvance = std::round(TTF_FontLineSkip(font) * _lineSpacing);
     const float emojiScale = emoji ? layout.lineHeight / std::max(1, TTF_FontHeight(emoji)) : 0.0f;
-    Measurer measure(_text, font, emoji, emojiScale);
+    const std::string& text = DisplayedText();
+    Measurer measure(text, font, bold, emoji, emojiScale);
 
     // Classify every codepoint once.
     std::vector<Glyph> glyphs;
-    glyphs.reserve(_text.size());
-    for (std::size_t i = 0; i < _text.size();) {
+    glyphs.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
         const std::size_t begin = i;
-        const char32_t c = DecodeUtf8(_text, i);
+        const char32_t c = DecodeUtf8(text, i);
         if (c == '\r') {
             continue;
         }
         std::size_t peek = i;
-        const char32_t next = i < _text.size() ? DecodeUtf8(_text, peek) : 0;
+        const char32_t next = i < text.size() ? DecodeUtf8(text, peek) : 0;
         bool isEmoji = IsEmoji(c, next, font, emoji);
         if (!isEmoji && !glyphs.empty() && glyphs.back().emoji &&
             (IsEmojiContinuation(c) || glyphs.back().codepoint == 0x200D)) {
             isEmoji = true;  // part of the cluster before it
         }
-        glyphs.push_back({begin, i, c, isEmoji});
+        glyphs.push_back({begin, i, c, isEmoji, StyleAt(begin)});
     }
+    const auto sameRun = [&](const Glyph& a, const Glyph& b) { return a.emoji == b.emoji && a.style == b.style; };
+    const auto isBold = [&](const Glyph& glyph) { return _styles[glyph.style].bold; };
 
-    // A line is a span of glyphs; its runs are cut where the font changes.
+    // A line is a span of glyphs; its runs are cut where the font or the style changes.
     auto finishLine = [&](std::size_t first, std::size_t last) {
         Line line;
         line.firstRun = layout.runs.size();
@@ -268,15 +436,16 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         while (i < last) {
             const bool isEmoji = glyphs[i].emoji;
             std::size_t j = i;
-            while (j < last && glyphs[j].emoji == isEmoji) {
+            while (j < last && sameRun(glyphs[j], glyphs[i])) {
                 ++j;
             }
             Run run;
             run.begin = glyphs[i].begin;
             run.end = glyphs[j - 1].end;
             run.emoji = isEmoji;
+            run.style = glyphs[i].style;
             run.x = x;
-            run.width = measure.Width(run.begin, run.end, isEmoji);
+            run.width = measure.Width(run.begin, run.end, isEmoji, isBold(glyphs[i]));
             x += run.width;
             layout.runs.push_back(run);
             i = j;
@@ -292,10 +461,10 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         while (i < last) {
             const bool isEmoji = glyphs[i].emoji;
             std::size_t j = i;
-            while (j < last && glyphs[j].emoji == isEmoji) {
+            while (j < last && sameRun(glyphs[j], glyphs[i])) {
                 ++j;
             }
-            width += measure.Width(glyphs[i].begin, glyphs[j - 1].end, isEmoji);
+            width += measure.Width(glyphs[i].begin, glyphs[j - 1].end, isEmoji, isBold(glyphs[i]));
             i = j;
         }
         return width;
@@ -470,6 +639,9 @@ void Text::RenderTexture() {
     if (!font) {
         return;
     }
+    TTF_Font* bold = _richText && _styles.size() > 1 ? FontCache::Get(FontPath(FontFace::Bold).string(), _layout.pixelSize)
+                                                      : nullptr;
+    const std::string& text = DisplayedText();
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
         Log::Error("[Text] Can't make a {}x{} surface: {}", width, height, SDL_GetError());
@@ -479,16 +651,35 @@ void Text::RenderTexture() {
     const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     const SDL_Color ink{byte(_textureColor.r), byte(_textureColor.g), byte(_textureColor.b), 255};
     const SDL_Color white{255, 255, 255, 255};
+    const auto toSdl = [&](Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; };
+    const SDL_Color linkInk = toSdl(_linkColor);
+    // Underlines sit just below the baseline, a twelfth of the size thick.
+    const int underlineY = TTF_FontAscent(font) + std::max(1, _layout.pixelSize / 14);
+    const int underlineHeight = std::max(1, static_cast<int>(std::lround(_layout.pixelSize / 12.0f)));
     const int column = Column(_alignment);
     std::string piece;
+    // Drawn once the glyphs are in: a glyph's picture is copied whole, blank pixels included.
+    std::vector<std::pair<SDL_Rect, Uint32>> underlines;
     for (std::size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
         const Line& line = _layout.lines[lineIndex];
         const float offset = column == 0 ? 0.0f : (column == 1 ? (width - line.width) * 0.5f : width - line.width);
         const int y = static_cast<int>(std::lround(lineIndex * _layout.lineAdvance));
         for (std::size_t r = 0; r < line.runCount; ++r) {
             const Run& run = _layout.runs[line.firstRun + r];
-            piece.assign(_text, run.begin, run.end - run.begin);
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(run.emoji ? emoji : font, piece.c_str(), run.emoji ? white : ink);
+            const Style& style = StyleOf(run);
+            const bool isLink = style.link >= 0;
+            const SDL_Color runInk = isLink ? linkInk : (style.hasColor ? toSdl(style.color) : ink);
+            if ((isLink || style.underline) && !run.emoji) {
+                SDL_Rect bar{static_cast<int>(std::lround(offset + run.x)), y + underlineY,
+                             static_cast<int>(std::lround(run.width)), underlineHeight};
+                bar.h = std::min(bar.h, height - bar.y);
+                if (bar.h > 0) {
+                    underlines.push_back({bar, SDL_MapRGBA(canvas->format, runInk.r, runInk.g, runInk.b, runInk.a)});
+                }
+            }
+            piece.assign(text, run.begin, run.end - run.begin);
+            TTF_Font* runFont = run.emoji ? emoji : (style.bold && bold ? bold : font);
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(runFont, piece.c_str(), run.emoji ? white : runInk);
             if (!rendered) {
                 continue;  // a run of spaces renders as nothing
             }
@@ -521,6 +712,9 @@ void Text::RenderTexture() {
             }
             SDL_FreeSurface(rendered);
         }
+    }
+    for (const auto& [bar, pixel] : underlines) {
+        SDL_FillRect(canvas, &bar, pixel);
     }
     _texture = Texture::FromSurface(canvas);
     SDL_FreeSurface(canvas);
@@ -564,6 +758,85 @@ float Text::AppliedFontSize() {
 Vec2 Text::TextSize() {
     EnsureLayout();
     return Vec2(_layout.width, _layout.height) / (_layoutScale > 0.0f ? _layoutScale : 1.0f);
+}
+
+std::vector<Text::LinkBox> Text::LinkBoxes() {
+    std::vector<LinkBox> boxes;
+    const Node* node = GetNode();
+    if (!node || !_richText || _linkIds.empty()) {
+        return boxes;
+    }
+    EnsureLayout();
+    const float scale = _layoutScale > 0.0f ? _layoutScale : 1.0f;
+    // The block is placed as Draw places the rendered picture.
+    const Rect rect = node->LocalRect();
+    const float blockWidth = std::ceil(_layout.width);
+    const Vec2 size(blockWidth / scale, std::ceil(_layout.height) / scale);
+    const int column = Column(_alignment);
+    const int row = Row(_alignment);
+    const float left = column == 0 ? rect.x : (column == 1 ? rect.x + (rect.width - size.x) * 0.5f : rect.x + rect.width - size.x);
+    const float bottom = row == 0 ? rect.y + rect.height - size.y
+                                  : (row == 1 ? rect.y + (rect.height - size.y) * 0.5f : rect.y);
+    const float top = bottom + size.y;
+    for (std::size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
+        const Line& line = _layout.lines[lineIndex];
+        const float offset =
+            column == 0 ? 0.0f : (column == 1 ? (blockWidth - line.width) * 0.5f : blockWidth - line.width);
+        const float lineTop = static_cast<float>(lineIndex) * _layout.lineAdvance;
+        for (std::size_t r = 0; r < line.runCount; ++r) {
+            const Run& run = _layout.runs[line.firstRun + r];
+            const int link = StyleOf(run).link;
+            if (link < 0 || run.width <= 0.0f) {
+                continue;
+            }
+            const float x = left + (offset + run.x) / scale;
+            const float y = top - (lineTop + _layout.lineHeight) / scale;
+            boxes.push_back({_linkIds[static_cast<std::size_t>(link)],
+                             Rect{x, y, run.width / scale, _layout.lineHeight / scale}});
+        }
+    }
+    return boxes;
+}
+
+bool Text::Raycast(Vec2 worldPoint) const {
+    if (Graphic::Raycast(worldPoint)) {
+        return true;
+    }
+    // A link's tap area may reach past the rect (a single line of small type).
+    const Node* node = GetNode();
+    if (!node || !_richText || _linkIds.empty() || _linkHitHeight <= 0.0f) {
+        return false;
+    }
+    // Laying out is a cache fill, not a change of what the text shows.
+    return const_cast<Text*>(this)->LinkAt(node->WorldToLocalPoint(worldPoint)).has_value();
+}
+
+std::optional<std::string> Text::LinkAt(Vec2 localPoint) {
+    const std::vector<LinkBox> boxes = LinkBoxes();
+    if (boxes.empty()) {
+        return std::nullopt;
+    }
+    // A little room beside the letters, far less than the gap of a word between two links.
+    const float slack = AppliedFontSize() * 0.15f;
+    const LinkBox* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (const LinkBox& box : boxes) {
+        const float height = std::max(box.rect.height, _linkHitHeight);
+        const float centerY = box.rect.y + box.rect.height * 0.5f;
+        const bool inside = localPoint.x >= box.rect.x - slack && localPoint.x <= box.rect.x + box.rect.width + slack &&
+                            std::abs(localPoint.y - centerY) <= height * 0.5f;
+        if (!inside) {
+            continue;
+        }
+        const float dx = std::max({box.rect.x - localPoint.x, 0.0f, localPoint.x - (box.rect.x + box.rect.width)});
+        const float dy = std::max({box.rect.y - localPoint.y, 0.0f, localPoint.y - (box.rect.y + box.rect.height)});
+        const float distance = dx * dx + dy * dy;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &box;
+        }
+    }
+    return best ? std::optional<std::string>(best->id) : std::nullopt;
 }
 
 bool Text::HasEmoji() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,15 @@ enum class VerticalWrapMode {
 // has one fixed bitmap strike, so its glyphs are rendered at their native size and scaled to the
 // line height. The colour's alpha is applied when drawing; the picture is rendered again only
 // when the text, its size, face, colour, spacing or the rect's width change. As a layout element
-// it asks for its unwrapped width and its wrapped height. Main thread only.
+// it asks for its unwrapped width and its wrapped height.
+//
+// A rich text (SetRichText) reads markup in its text and lays the marked spans out with the rest:
+// <b>bold</b>, <u>underlined</u>, <color=#RRGGBB>coloured</color> (also #RGB and #RRGGBBAA, the
+// value may be quoted) and <link="id">links</link> (also <link=id>). Links are drawn in the link
+// colour and underlined; LinkAt tells which link lies under a point, from the laid-out runs, with
+// a tap area at least LinkHitHeight tall so a finger finds a link on one line of small type. A tag
+// the text element does not know, or a malformed one, stays in the text as written. Main thread
+// only.
 class Text : public Graphic, public ILayoutElement {
 public:
     Text() = default;
@@ -67,6 +76,27 @@ public:
     float LineSpacing() const { return _lineSpacing; }
     void SetLineSpacing(float spacing);
 
+    // --- Rich text --------------------------------------------------------------------------
+    bool IsRichText() const { return _richText; }
+    void SetRichText(bool richText);
+    // What is drawn: the text without its markup (the text itself when it is not rich).
+    const std::string& DisplayedText() const { return _richText ? _plain : _text; }
+    Color LinkColor() const { return _linkColor; }
+    void SetLinkColor(Color color);
+    // The least height of a link's tap area, in the node's units (centred on its line).
+    float LinkHitHeight() const { return _linkHitHeight; }
+    void SetLinkHitHeight(float height);
+    // The id of the link under `localPoint` (the node's local coordinates); nothing between or
+    // beside links. Where tap areas overlap, the link whose letters are nearest wins.
+    std::optional<std::string> LinkAt(Vec2 localPoint);
+    // One laid-out piece of a link: its id and where its letters are, in local coordinates (a
+    // link broken over two lines has two).
+    struct LinkBox {
+        std::string id;
+        Rect rect;
+    };
+    std::vector<LinkBox> LinkBoxes();
+
     // --- What the last layout produced (laid out on demand) -------------------------------
     int LineCount();
     // The font size used after best fit, in the node's units.
@@ -81,15 +111,26 @@ public:
     int RenderCount() const { return _renderCount; }
 
     void Draw(RenderContext& context) override;
+    // The rect, and the tap areas of its links where they reach past it.
+    bool Raycast(Vec2 worldPoint) const override;
 
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 
 private:
+    // How a span of a rich text looks; style 0 is the text's own look.
+    struct Style {
+        bool bold = false;
+        bool underline = false;
+        bool hasColor = false;
+        Color color{};
+        int link = -1;  // index in _linkIds
+    };
     struct Run {
-        std::size_t begin = 0;  // byte range in _text
+        std::size_t begin = 0;  // byte range in the displayed text
         std::size_t end = 0;
         bool emoji = false;
+        std::uint16_t style = 0;
         float x = 0.0f;  // pixels from the line's start
         float width = 0.0f;
     };
@@ -119,6 +160,10 @@ private:
     // False when the font can't be opened.
     bool LayOut(Layout& layout, int pixelSize, float wrapWidth) const;
     void RenderTexture();
+    // Splits _text into _plain and the styles of its bytes.
+    void ParseMarkup();
+    std::uint16_t StyleAt(std::size_t byte) const { return byte < _styleOf.size() ? _styleOf[byte] : 0; }
+    const Style& StyleOf(const Run& run) const { return _styles[run.style]; }
 
     std::string _text;
     FontFace _face = FontFace::Regular;
@@ -129,6 +174,13 @@ private:
     bool _bestFit = false;
     float _bestFitMinSize = 10.0f;
     float _lineSpacing = 1.0f;
+    bool _richText = false;
+    Color _linkColor = Color::Rgb(42, 104, 196);
+    float _linkHitHeight = 0.0f;
+    std::string _plain;
+    std::vector<std::uint16_t> _styleOf;  // style of each byte of _plain
+    std::vector<Style> _styles{Style{}};
+    std::vector<std::string> _linkIds;
 
     // What the current layout was made for.
     bool _layoutValid = false;

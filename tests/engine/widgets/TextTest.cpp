@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace orvia {
@@ -206,6 +207,112 @@ TEST_F(TextTest, EmojiAreDrawnInColourAtTheLineHeight) {
 
     text->SetText("Plain words");
     EXPECT_FALSE(text->HasEmoji());
+}
+
+TEST_F(TextTest, RichTextShowsItsTextWithoutTheMarkupItKnows) {
+    struct Case {
+        const char* rich;
+        const char* shown;
+    };
+    text->SetRichText(true);
+    for (const Case& c : {
+             Case{"Read our <link=\"terms\">Terms</link> and <link=privacy>Policy</link>.", "Read our Terms and Policy."},
+             Case{"<b>bold</b> <u>under</u> <color=#ff0000>red</color> <color=\"#0f0\">green</color>",
+                  "bold under red green"},
+             Case{"<b><color=#11223344>nested</color></b>", "nested"},
+             // Tags it does not know, or malformed ones, stay as written.
+             Case{"a <i>b</i> c", "a <i>b</i> c"},
+             Case{"x <color=red>y</color>", "x <color=red>y"},
+             Case{"cut off <link=\"terms\"", "cut off <link=\"terms\""},
+             Case{"1 < 2 > 0", "1 < 2 > 0"},
+             Case{"", ""},
+         }) {
+        text->SetText(c.rich);
+        EXPECT_EQ(text->DisplayedText(), c.shown) << c.rich;
+    }
+    text->SetRichText(false);
+    EXPECT_EQ(text->DisplayedText(), "");
+    text->SetText("<b>kept</b>");
+    EXPECT_EQ(text->DisplayedText(), "<b>kept</b>") << "a plain text shows its markup";
+}
+
+TEST_F(TextTest, ALinkIsFoundUnderItsLettersAndNotBetweenLinks) {
+    node->SetSizeDelta({380.0f, 200.0f});
+    text->SetRichText(true);
+    text->SetLinkHitHeight(60.0f);
+    text->SetText("<link=\"terms\">Terms of Use</link> and <link=\"privacy\">Privacy</link>");
+    app.StepFrames(1);
+    const auto boxes = text->LinkBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    const Rect terms = boxes[0].rect;
+    const Rect privacy = boxes[1].rect;
+    EXPECT_EQ(boxes[0].id, "terms");
+    EXPECT_EQ(boxes[1].id, "privacy");
+    EXPECT_LT(terms.x + terms.width, privacy.x);
+    EXPECT_NEAR(terms.y, privacy.y, 0.5f) << "one line";
+
+    EXPECT_EQ(text->LinkAt(terms.Center()), "terms");
+    EXPECT_EQ(text->LinkAt(privacy.Center()), "privacy");
+    // The word between them belongs to neither.
+    const Vec2 between((terms.x + terms.width + privacy.x) * 0.5f, terms.Center().y);
+    EXPECT_EQ(text->LinkAt(between), std::nullopt);
+    // A finger a little above the small letters still hits; far above it does not.
+    EXPECT_EQ(text->LinkAt(terms.Center() + Vec2(0.0f, 28.0f)), "terms");
+    EXPECT_EQ(text->LinkAt(terms.Center() + Vec2(0.0f, 45.0f)), std::nullopt);
+    EXPECT_EQ(text->LinkAt({-1000.0f, 0.0f}), std::nullopt);
+}
+
+TEST_F(TextTest, ALinkBrokenOverTwoLinesIsFoundOnBoth) {
+    node->SetSizeDelta({150.0f, 200.0f});
+    text->SetRichText(true);
+    text->SetText("Go <link=\"far\">somewhere far away</link>");
+    app.StepFrames(1);
+    const auto boxes = text->LinkBoxes();
+    ASSERT_GE(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.id, "far");
+        EXPECT_EQ(text->LinkAt(box.rect.Center()), "far");
+    }
+    EXPECT_GT(boxes[0].rect.y, boxes[1].rect.y) << "the second piece is on the line below";
+}
+
+TEST_F(TextTest, LinksAreDrawnInTheLinkColourAndUnderlined) {
+    text->SetColor(Color::White());
+    text->SetRichText(true);
+    text->SetLinkColor(Color::Rgb(0, 0, 255));
+    text->SetText("<link=\"a\">mmmmmm</link>");
+    app.StepFrames(1);
+    const Rect box = text->LinkBoxes().at(0).rect;
+    // Screen rows run down from the top; the canvas is centred at (200, 200).
+    const int left = static_cast<int>(200.0f + box.x) + 2;
+    const int right = static_cast<int>(200.0f + box.x + box.width) - 2;
+    int blue = 0;
+    int underlineRows = 0;
+    for (int y = 90; y < 310; ++y) {
+        int rowBlue = 0;
+        for (int x = left; x < right; ++x) {
+            const SDL_Color c = app.PixelAt(x, y);
+            if (c.b > 150 && c.r < 80 && c.g < 80) {
+                ++rowBlue;
+            }
+        }
+        blue += rowBlue;
+        if (rowBlue == right - left) {
+            ++underlineRows;  // a row blue from end to end: the underline
+        }
+    }
+    EXPECT_GT(blue, 100);
+    EXPECT_GE(underlineRows, 1);
+}
+
+TEST_F(TextTest, BoldSpansAreSetInTheBoldFace) {
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    text->SetRichText(true);
+    text->SetText("Wide words here");
+    const float regular = text->TextSize().x;
+    text->SetText("<b>Wide words here</b>");
+    EXPECT_GT(text->TextSize().x, regular);
+    EXPECT_EQ(text->LineCount(), 1);
 }
 
 }  // namespace
