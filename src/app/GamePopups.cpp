@@ -9,6 +9,8 @@
 #include "mainscreen/MyLevelsPopup.h"
 #include "services/CrossPromoPopup.h"
 #include "services/GDPRPopup.h"
+#include "services/NativeDialogPopup.h"
+#include "services/ReviewPopup.h"
 #include "services/SettingsPopup.h"
 
 namespace orvia {
@@ -25,6 +27,8 @@ std::vector<VariableViews<View>> GamePopups::Templates() {
         MyLevelsPopup::Template(),
         LevelEndPopup::Template(),
         NoAdsPopup::Template(),
+        ReviewPopup::Template(),
+        NativeDialogPopup::Template(),
     };
 }
 

@@ -7,6 +7,7 @@
 #include "app/ConnectionListener.h"
 #include "content/Category.h"
 #include "localization/Texts.h"
+#include "services/RateUsManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "ui/ScreenUtility.h"
 #include "ui/UIButtonClickHandler.h"
@@ -23,6 +24,7 @@ void StartHooks::RunBeforeFirstScene(std::string persistentDataPath) {
     ApplicationActivity::Init();
     BackManager::Init();
     AnalyticsHandler::Init();
+    RateUsManager::Init();
 }
 
 void StartHooks::RunAfterFirstSceneLoaded() {
@@ -44,6 +46,7 @@ void StartHooks::Shutdown() {
     UIButtonClickHandler::Shutdown();
     ScreenUtility::Shutdown();
     Category::SetTextLookup(nullptr);
+    RateUsManager::Reset();
     AnalyticsHandler::Reset();
     BackManager::Reset();
     ApplicationActivity::Reset();

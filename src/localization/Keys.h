@@ -102,7 +102,11 @@
     X(Notificatiion6_title)                             \
     X(Notification6_subtitle)                           \
     X(Button_contactUs)                                 \
-    X(Button_rate)
+    X(Button_rate)                                      \
+    X(Review_Title)                                     \
+    X(Review_Message)                                   \
+    X(Button_RateNow)                                   \
+    X(Button_NotNow)
 
 // The names and descriptions of the maker's other games, which the cross-promotion settings
 // asset refers to by key. They are content rather than screens of this game, so Texts has no

@@ -1,5 +1,6 @@
 #include "services/SettingsPopup.h"
 
+#include "analytics/AnalyticsEvents.h"
 #include "app/GameSettings.h"
 #include "engine/layout/HorizontalLayoutGroup.h"
 #include "engine/widgets/Image.h"
@@ -11,7 +12,10 @@
 #include "localization/Keys.h"
 #include "localization/Texts.h"
 #include "save/PlayerGlobalSettings.h"
+#include "platform/UrlOpener.h"
+#include "services/ContactUsManager.h"
 #include "services/CrossPromoPopup.h"
+#include "services/RateUsManager.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/PopupManager.h"
 #include "ui/Theme.h"
@@ -280,6 +284,7 @@ void SettingsPopup::OnOpenStart() {
 
     BoolSetting& rateUsShown = PlayerGlobalSettings::RateUsShown();
     ShowRateButton(rateUsShown.Value());
+    AnalyticsEvents::SettingOpen();
     rateUsShown.Changed().Unsubscribe(_rateUsShownSubscription);
     _rateUsShownSubscription = rateUsShown.Changed().Subscribe(WhileAlive(this, &SettingsPopup::ShowRateButton));
 }
@@ -287,6 +292,7 @@ void SettingsPopup::OnOpenStart() {
 void SettingsPopup::OnCloseComplete() {
     PlayerGlobalSettings::RateUsShown().Changed().Unsubscribe(_rateUsShownSubscription);
     _rateUsShownSubscription = 0;
+    AnalyticsEvents::SettingClose();
 }
 
 void SettingsPopup::ShowRateButton(bool rateUsShown) {
@@ -296,21 +302,27 @@ void SettingsPopup::ShowRateButton(bool rateUsShown) {
 }
 
 void SettingsPopup::OnMusicChanged(bool isOn) {
-    if (!_isShowingSettings) {
-        PlayerGlobalSettings::MusicVolume().SetValue(isOn ? 1.0f : 0.0f);
+    if (_isShowingSettings) {
+        return;
     }
+    PlayerGlobalSettings::MusicVolume().SetValue(isOn ? 1.0f : 0.0f);
+    isOn ? AnalyticsEvents::MusicTurnOn() : AnalyticsEvents::MusicTurnOff();
 }
 
 void SettingsPopup::OnSoundsChanged(bool isOn) {
-    if (!_isShowingSettings) {
-        PlayerGlobalSettings::SoundVolume().SetValue(isOn ? 1.0f : 0.0f);
+    if (_isShowingSettings) {
+        return;
     }
+    PlayerGlobalSettings::SoundVolume().SetValue(isOn ? 1.0f : 0.0f);
+    isOn ? AnalyticsEvents::SoundTurnOn() : AnalyticsEvents::SoundTurnOff();
 }
 
 void SettingsPopup::OnVibroChanged(bool isOn) {
-    if (!_isShowingSettings) {
-        PlayerGlobalSettings::IsVibration().SetValue(isOn);
+    if (_isShowingSettings) {
+        return;
     }
+    PlayerGlobalSettings::IsVibration().SetValue(isOn);
+    isOn ? AnalyticsEvents::VibroTurnOn() : AnalyticsEvents::VibroTurnOff();
 }
 
 void SettingsPopup::OnHidePassedLevelsChanged(bool isOn) {
@@ -322,26 +334,23 @@ void SettingsPopup::OnHidePassedLevelsChanged(bool isOn) {
 void SettingsPopup::OnMoreGamesClick() {
     // Above this popup: closing the list comes back here.
     PopupManager::Open<CrossPromoPopup>(false);
+    AnalyticsEvents::MoreGamesOpen();
+    AnalyticsEvents::MoreGamesShown();
 }
 
 void SettingsPopup::OnRateClick() {
-    // FIXME: the store's review prompt is not wired here yet.
-    Log::Info("[Settings] Rate the game: the store's review prompt opens here");
+    RateUsManager::Execute();
+    PlayerGlobalSettings::RateUsShown().SetValue(true);
+    AnalyticsEvents::RateReviewClick();
 }
 
 void SettingsPopup::OnContactUsClick() {
-    // FIXME: the mail composer is not wired here yet.
-    Log::Info("[Settings] Contact us: a mail to {0} opens here", GameSettings::SupportAddress());
+    ContactUsManager::Execute();
+    AnalyticsEvents::ContactUsOpen();
 }
 
-void SettingsPopup::OnTermsClick() {
-    // FIXME: the browser is not wired here yet.
-    Log::Info("[Settings] Terms of use: {0} opens here", GameSettings::TermsUrl());
-}
+void SettingsPopup::OnTermsClick() { UrlOpener::Open(GameSettings::TermsUrl()); }
 
-void SettingsPopup::OnPrivacyClick() {
-    // FIXME: the browser is not wired here yet.
-    Log::Info("[Settings] Privacy policy: {0} opens here", GameSettings::PrivacyUrl());
-}
+void SettingsPopup::OnPrivacyClick() { UrlOpener::Open(GameSettings::PrivacyUrl()); }
 
 }  // namespace orvia

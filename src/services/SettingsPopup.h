@@ -20,11 +20,11 @@ class Node;
 // finished pictures, the more-games, rate, contact, terms and privacy buttons, and the game's
 // version. Each switch shows its stored setting (PlayerGlobalSettings) when the popup opens and
 // writes it when the player flips it; the sound player and the haptics follow the stored values
-// through their own bindings. More games opens the cross-promotion popup above this one. The
-// rate button shows only while the rate prompt has not been answered. Rate, contact, terms and
-// privacy only say in the log what they are going to do: the review prompt, the mail composer
-// and the browser are not wired to them yet. Every text follows the current language each time
-// the popup opens. The popup manager builds its one instance from Template; the main screen opens
+// through their own bindings. More games opens the cross-promotion popup above this one; rate
+// asks for the store's review (RateUsManager) and hides itself for good; contact us starts the
+// support mail (ContactUsManager); terms and privacy open their pages in the browser. Opening,
+// closing and each of the player's choices are reported to analytics. Every text follows the
+// current language each time the popup opens. The popup manager builds its one instance from Template; the main screen opens
 // it with PopupManager::Open<SettingsPopup>(true). Main thread only.
 class SettingsPopup final : public Popup {
 public:

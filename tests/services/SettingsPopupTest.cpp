@@ -9,7 +9,14 @@
 #include "localization/SystemLanguage.h"
 #include "localization/Texts.h"
 #include "save/PlayerGlobalSettings.h"
+#include "analytics/Analytics.h"
+#include "app/GameSettings.h"
+#include "services/ContactUsManager.h"
 #include "services/CrossPromoPopup.h"
+#include "services/NativeUIManager.h"
+#include "services/RateUsManager.h"
+#include "support/FakeUrlOpener.h"
+#include "support/JournalAnalytics.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
@@ -22,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace orvia {
 namespace {
@@ -52,6 +61,9 @@ protected:
         UIManager::ResetState();
         Pool::Reset();
         Pool::Init();
+        AnalyticsCore::Analytics::Reset();
+        AnalyticsCore::Analytics::RegisterProvider(std::make_shared<test::JournalAnalytics>(journal));
+        NativeUIManager::SetStoreReview(review);
         app.SceneRoot()->CreateChild("Main Camera")->AddComponent<Camera>();
         manager = PopupManager::Create({SettingsPopup::Template(), CrossPromoPopup::Template()});
         app.StepFrames(1);
@@ -59,6 +71,9 @@ protected:
     }
 
     ~SettingsPopupTest() override {
+        NativeUIManager::Reset();
+        RateUsManager::Reset();
+        AnalyticsCore::Analytics::Reset();
         Pool::Reset();
         UIManager::ResetState();
         PlayerGlobalSettings::Unload();
@@ -88,8 +103,22 @@ protected:
         return text ? text->GetText() : std::string();
     }
 
+    // A store review that answers at once, counting what it was asked.
+    class CountingReview final : public IStoreReview {
+    public:
+        Task<ReviewRequest> RequestReviewFlow() override {
+            ++requests;
+            co_return ReviewRequest{ReviewErrorCode::PlayStoreNotFound, {}};
+        }
+        Task<ReviewErrorCode> LaunchReviewFlow(ReviewInfo) override { co_return ReviewErrorCode::NoError; }
+        int requests = 0;
+    };
+
     // The folder goes last, after the application has stopped the workers that write into it.
     testing::TempFolder folder;
+    std::vector<std::string> journal;
+    std::shared_ptr<CountingReview> review = std::make_shared<CountingReview>();
+    test::FakeUrlOpener::Scope browser;
     test::TestApplication app;
     TouchSimulator touches;
     PopupManager* manager = nullptr;
@@ -184,22 +213,55 @@ TEST_F(SettingsPopupTest, TheRateButtonShowsOnlyUntilTheRatePromptWasAnswered) {
     EXPECT_FALSE(popup->RateButton()->GetNode()->ActiveSelf());
 }
 
-TEST_F(SettingsPopupTest, TheButtonsStillToBeWiredSayWhatTheyWillDo) {
+TEST_F(SettingsPopupTest, TermsPrivacyAndContactOpenTheirAddresses) {
     struct Case {
         const char* button;
-        const char* logged;
+        std::string opened;
+        const char* reported;  // empty: nothing
     };
     Open();
-    for (const Case& c : {Case{"Feedback/Rate", "[Settings] Rate the game"},
-                          Case{"Feedback/ContactUs", "[Settings] Contact us"},
-                          Case{"Documents/Terms", "[Settings] Terms of use"},
-                          Case{"Documents/Privacy", "[Settings] Privacy policy"}}) {
+    journal.clear();
+    for (const Case& c : {Case{"Documents/Terms", GameSettings::TermsUrl(), ""},
+                          Case{"Documents/Privacy", GameSettings::PrivacyUrl(), ""},
+                          Case{"Feedback/ContactUs", ContactUsManager::MailUrl(), "contact_us_open"}}) {
         SCOPED_TRACE(c.button);
-        LogCapture log;
+        browser.opened->clear();
+        journal.clear();
         Tap(std::string(Rows) + c.button);
-        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(*browser.opened, std::vector<std::string>{c.opened});
+        EXPECT_EQ(journal, *c.reported ? std::vector<std::string>{c.reported} : std::vector<std::string>{});
         EXPECT_EQ(PopupManager::TopPopup(), popup);
     }
+}
+
+TEST_F(SettingsPopupTest, RateRequestsTheReviewOnceAndHidesItself) {
+    Open();
+    journal.clear();
+    Tap(std::string(Rows) + "Feedback/Rate");
+    app.StepFrames(1);
+    EXPECT_EQ(review->requests, 1);
+    EXPECT_TRUE(RateUsManager::ShowedRateUs());
+    EXPECT_TRUE(PlayerGlobalSettings::RateUsShown().Value());
+    EXPECT_FALSE(popup->RateButton()->GetNode()->ActiveSelf());
+    EXPECT_EQ(journal, std::vector<std::string>{"rate_review_click"});
+}
+
+TEST_F(SettingsPopupTest, OpeningClosingAndEveryChoiceIsReported) {
+    PlayerGlobalSettings::MusicVolume().SetValue(1.0f);
+    PlayerGlobalSettings::SoundVolume().SetValue(1.0f);
+    PlayerGlobalSettings::IsVibration().SetValue(true);
+    Open();
+    for (const char* row : {"Music", "Music", "Sounds", "Sounds", "Vibration", "Vibration", "HidePassedLevels"}) {
+        Tap(std::string(Rows) + row);
+    }
+    Tap(std::string(Rows) + "Games/MoreGames");
+    app.StepFrames(AnimationFrames);
+    PopupManager::Close(manager->GetView<CrossPromoPopup>());
+    app.StepFrames(AnimationFrames + 1);
+    Close();
+    EXPECT_EQ(journal, (std::vector<std::string>{"setting_open", "music_turn_off", "music_turn_on", "sound_turn_off",
+                                                 "sound_turn_on", "vibro_turn_off", "vibro_turn_on",
+                                                 "more_games_open", "more_games_shown", "setting_close"}));
 }
 
 TEST_F(SettingsPopupTest, TheVersionLabelNamesTheVersionAndTheBuild) {
