@@ -1,6 +1,7 @@
 #include "content/BundleDocument.h"
 
 #include "content/BundleArchive.h"
+#include "engine/io/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,13 +130,13 @@ std::string_view BundleDocument::KindName(BundleLevelKind kind) {
 }
 
 bool BundleDocument::Parse(std::string_view text, BundleDocument& document, std::string& error) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& parseError) {
-        error = std::string("not JSON: ") + parseError.what();
+    std::string reason;
+    std::optional<Json> parsed = BoundedJson::ParseText<Json>(text, reason);
+    if (!parsed) {
+        error = "not JSON: " + reason;
         return false;
     }
+    const Json root = std::move(*parsed);
     try {
         if (!root.is_object()) {
             Fail("(document)", "expected an object");

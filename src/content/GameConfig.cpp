@@ -1,5 +1,7 @@
 #include "content/GameConfig.h"
 
+#include "engine/io/BoundedJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -302,15 +304,14 @@ std::string ConfigError::ToString() const {
 }
 
 std::optional<GameConfig> GameConfig::Parse(std::string_view text, ConfigError& error) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    std::string reason;
+    const std::optional<Json> root = BoundedJson::ParseText<Json>(text, reason);
+    if (!root) {
         error.Key.clear();
-        error.Message = std::string("is not valid JSON: ") + e.what();
+        error.Message = "is not usable JSON: " + reason;
         return std::nullopt;
     }
-    return FromDocument(root, error);
+    return FromDocument(*root, error);
 }
 
 std::optional<GameConfig> GameConfig::FromDocument(const nlohmann::json& root, ConfigError& error) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/io/BoundedJson.h"
 #include "platform/HttpClient.h"
 
 #include <nlohmann/json.hpp>
@@ -113,10 +114,15 @@ Task<> HttpRemoteConfigService::Fetch(std::shared_ptr<State> state, std::chrono:
     if (!text) {
         throw RemoteConfigException("[Remote config] Can't fetch " + state->url);
     }
-    nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        throw RemoteConfigException("[Remote config] " + state->url + " is not a JSON object of settings");
+    std::string reason;
+    std::optional<nlohmann::json> parsed = BoundedJson::ParseText(*text, reason);
+    if (parsed && !parsed->is_object()) {
+        reason = "not a JSON object";
     }
+    if (!parsed || !parsed->is_object()) {
+        throw RemoteConfigException("[Remote config] " + state->url + " is not a JSON object of settings: " + reason);
+    }
+    nlohmann::json document = std::move(*parsed);
     Log::Info("[Remote config] Fetched {} values from {}", document.size(), state->url);
     std::lock_guard lock(state->mutex);
     state->pending = std::move(document);

@@ -1,5 +1,7 @@
 #include "save/BinaryRecord.h"
 
+#include "engine/io/BoundedJson.h"
+
 #include <limits>
 
 namespace orvia {
@@ -47,12 +49,11 @@ std::optional<nlohmann::ordered_json> BinaryRecord::Unwrap(std::span<const std::
         error = "record of " + std::to_string(bytes.size()) + " bytes is too large";
         return std::nullopt;
     }
-    // The parser reports a truncated or damaged document by discarding it; no exception needed.
-    Json record = Json::from_msgpack(bytes.begin(), bytes.end(), true, false);
-    if (record.is_discarded()) {
-        error = bytes.empty() ? "the file is empty" : "not a MessagePack record (truncated or damaged)";
+    std::optional<Json> parsed = BoundedJson::ParseMessagePack<Json>(bytes, error);
+    if (!parsed) {
         return std::nullopt;
     }
+    Json record = std::move(*parsed);
     if (!record.is_object()) {
         error = "not a record (no map at the top)";
         return std::nullopt;

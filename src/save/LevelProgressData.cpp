@@ -1,5 +1,7 @@
 #include "save/LevelProgressData.h"
 
+#include "engine/io/BoundedJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -99,13 +101,11 @@ std::optional<LevelProgressData> LevelProgressData::FromRecord(std::span<const s
         error = "record of " + std::to_string(bytes.size()) + " bytes is too large";
         return std::nullopt;
     }
-    Json record;
-    try {
-        record = Json::from_msgpack(bytes.begin(), bytes.end());
-    } catch (const Json::exception& e) {
-        error = std::string("not a MessagePack record (") + e.what() + ")";
+    std::optional<Json> parsed = BoundedJson::ParseMessagePack<Json>(bytes, error);
+    if (!parsed) {
         return std::nullopt;
     }
+    const Json record = std::move(*parsed);
     if (!record.is_object()) {
         error = "not a record (no object at the top)";
         return std::nullopt;
@@ -160,8 +160,9 @@ std::optional<LevelProgressData> LevelProgressData::FromRecord(std::span<const s
             error = "field \"DateStarted\" is not an integer";
             return std::nullopt;
         }
-        // Far outside any real date the conversion to the clock's units would overflow.
-        constexpr std::int64_t Limit = std::int64_t{1} << 53;
+        // Past what the clock holds in its own units the conversion would overflow.
+        constexpr std::int64_t Limit =
+            std::chrono::duration_cast<std::chrono::milliseconds>(IClock::WallTime::duration::max()).count() - 1;
         const auto ms = ReadInteger(*started);
         if (!ms || *ms < -Limit || *ms > Limit) {
             error = "field \"DateStarted\" is out of range";

@@ -99,6 +99,8 @@ TEST(BundleDocumentTest, ParseErrorsNameTheKey) {
     std::string error;
     EXPECT_FALSE(BundleDocument::Parse("{\"type\": ", parsed, error));
     EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
+    EXPECT_FALSE(BundleDocument::Parse("{\"items\": " + std::string(500'000, '['), parsed, error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
 }
 
 // The level screen places a plain item at (Position.x + 563, Position.y - 640) and a vanishing

@@ -81,11 +81,16 @@ TEST_P(GameConfigMalformedTest, FailsNamingTheKey) {
 // A valid level and pack to build the broken files from.
 #define LEVEL R"({"Tags":["city"],"PreviewPath":"p/a.jpg","DataPath":"d/a","Version":1})"
 #define BANNER R"({"Title":"T","Path":"b/c.jpg","Tag":"city","Version":1})"
+#define DEEP10 "[[[[[[[[[["
+#define DEEP10C "]]]]]]]]]]"
+// Forty nested arrays: more than any catalogue has a use for.
+#define DEEP DEEP10 DEEP10 DEEP10 DEEP10 DEEP10C DEEP10C DEEP10C DEEP10C
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameConfigMalformedTest,
     ::testing::Values(
         MalformedCase{"NotJson", R"({"CategoryOrder": [)", ""},
+        MalformedCase{"NestedTooDeep", "{\"CategoryOrder\": " DEEP "}", ""},
         MalformedCase{"TopIsArray", R"([])", ""},
         MalformedCase{"NoCategoryOrder", R"({"Banners":[],"Packs":[]})", "CategoryOrder"},
         MalformedCase{"CategoryOrderNotArray", R"({"CategoryOrder":"city","Banners":[],"Packs":[]})",

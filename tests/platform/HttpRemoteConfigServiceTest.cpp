@@ -103,6 +103,7 @@ TEST_F(HttpRemoteConfigServiceTest, AFailedOrMalformedFetchFailsAndChangesNothin
     const std::vector<std::optional<std::string>> documents{
         std::nullopt, std::string("not json"), std::string("[1, 2]"), std::string("\"text\""),
         std::string("{\"start_hints\": "), std::string(""),
+        "{\"start_hints\": " + std::string(500'000, '[') + std::string(500'000, ']') + "}",
     };
     for (const auto& document : documents) {
         SCOPED_TRACE(document.value_or("(no answer)"));

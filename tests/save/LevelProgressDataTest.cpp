@@ -73,6 +73,13 @@ TEST_P(LevelProgressDataBadRecordTest, IsRefusedWithTheReason) {
     EXPECT_NE(error.find(GetParam().ErrorPart), std::string::npos) << error;
 }
 
+// A hundred thousand nested one-element arrays: a reader that recurses per level runs out of stack.
+std::vector<std::uint8_t> DeeplyNested() {
+    std::vector<std::uint8_t> bytes(1'000'000, 0x91);
+    bytes.push_back(0x01);
+    return bytes;
+}
+
 std::vector<std::uint8_t> Truncated() {
     auto bytes = Sample().ToRecord();
     bytes.resize(bytes.size() / 2);
@@ -101,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "ContentVersion"},
         BadRecord{"DateNotInteger",
                   Pack(Fields({{"Map", Json::object()}, {"ContentVersion", 1}, {"DateStarted", "x"}})),
+                  "DateStarted"},
+        BadRecord{"NestedDeep", DeeplyNested(), "nested deeper"},
+        BadRecord{"MapNestedInMap",
+                  Pack(Fields({{"Map", {{"a", {{"b", {{"c", true}}}}}}}, {"ContentVersion", 1}})),
+                  "nested deeper"},
+        BadRecord{"ByteString",
+                  Pack(Fields({{"Map", Json::object()}, {"ContentVersion", Json::binary({1, 2, 3})}})),
+                  "byte string"},
+        // Inside 64 bits of milliseconds, but past what the clock can hold in its own units.
+        BadRecord{"DateBeyondTheClock",
+                  Pack(Fields({{"Map", Json::object()}, {"ContentVersion", 1},
+                               {"DateStarted", 1ll << 52}})),
                   "DateStarted"},
         BadRecord{"DateOutOfRange",
                   Pack(Fields({{"Map", Json::object()}, {"ContentVersion", 1},

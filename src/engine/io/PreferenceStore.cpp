@@ -1,5 +1,6 @@
 #include "engine/io/PreferenceStore.h"
 
+#include "engine/io/BoundedJson.h"
 #include "engine/io/FileUtil.h"
 #include "engine/core/FrameEvents.h"
 #include "engine/core/Log.h"
@@ -54,13 +55,11 @@ void CheckDeadline();
 
 // Reads the file into `values`; false when it exists but is not a preference document.
 bool Parse(const std::string& text, std::map<std::string, Value, std::less<>>& values, std::string& reason) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        reason = error.what();
+    std::optional<nlohmann::json> parsed = BoundedJson::ParseText(text, reason);
+    if (!parsed) {
         return false;
     }
+    const nlohmann::json document = std::move(*parsed);
     if (!document.is_object()) {
         reason = "the document is not an object";
         return false;

@@ -1,5 +1,6 @@
 #include "engine/io/Resources.h"
 
+#include "engine/io/BoundedJson.h"
 #include "engine/io/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
@@ -47,12 +48,12 @@ std::optional<Json> LoadJsonAs(std::string_view name) {
     if (!text) {
         return std::nullopt;
     }
-    try {
-        return Json::parse(*text);
-    } catch (const nlohmann::json::exception& error) {
-        Log::Error("[Resources] Asset '{}' is malformed ({}): {}", name, file.string(), error.what());
-        return std::nullopt;
+    std::string reason;
+    auto document = BoundedJson::ParseText<Json>(*text, reason);
+    if (!document) {
+        Log::Error("[Resources] Asset '{}' is malformed ({}): {}", name, file.string(), reason);
     }
+    return document;
 }
 
 }  // namespace

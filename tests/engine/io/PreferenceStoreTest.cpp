@@ -160,6 +160,7 @@ TEST_F(PreferenceStoreTest, PauseAndQuitWritePendingChangesAtOnce) {
 TEST_F(PreferenceStoreTest, ACorruptFileIsKeptAsideAndOnlyReplacedByTheNextChange) {
     const std::string corruptContents[] = {
         "{\"int\": {\"IsSound\": 1",  // cut off mid-write
+        "{\"string\": {\"Notifications\": " + std::string(200'000, '[') + std::string(200'000, ']') + "}}",
         "[1, 2, 3]",
         "{\"int\": 5}",
         "",

@@ -56,6 +56,7 @@ TEST_F(ResourcesTest, SettingsAssetsLoadByNameBelowTheResourcesFolder) {
 
 TEST_F(ResourcesTest, AMissingOrMalformedAssetGivesNothingAndNamesTheFile) {
     Write("SoundStorage.json", R"({"ButtonClick": "click.wav",)");
+    Write("AdsProjectSettings.json", "{\"Keys\": " + std::string(500'000, '[') + std::string(500'000, ']') + "}");
     struct Case {
         const char* name;
         const char* logged;
@@ -64,6 +65,7 @@ TEST_F(ResourcesTest, AMissingOrMalformedAssetGivesNothingAndNamesTheFile) {
         {"CrossPromoSettings", "not found"},
         {"UI/Missing", "not found"},
         {"SoundStorage", "malformed"},
+        {"AdsProjectSettings", "nested deeper"},
     };
     for (const auto& [name, logged] : cases) {
         SCOPED_TRACE(name);
