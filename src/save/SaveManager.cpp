@@ -2,6 +2,7 @@
 
 #include "engine/io/FileUtil.h"
 #include "engine/core/Log.h"
+#include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
 
 #include <SDL.h>
@@ -197,11 +198,110 @@ void SaveManager::Enqueue(const std::filesystem::path& path, std::function<void(
     Queues().Enqueue(KeyOf(path), Job{std::move(run), std::move(abandon)});
 }
 
-void SaveManager::WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-    if (!FileUtil::WriteFileAtomic(path, bytes)) {
-        // FileUtil has logged the system's reason.
-        throw SaveFileError("Can't save " + path.string());
+namespace {
+
+// The latest bytes of every file whose last write failed, by queue key.
+struct FailedWrites {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<std::filesystem::path, std::string>> files;
+};
+
+FailedWrites& Failed() {
+    static FailedWrites failed;
+    return failed;
+}
+
+}  // namespace
+
+Event<SaveManager::WriteFailure>& SaveManager::WriteFailed() {
+    static Event<WriteFailure> event;
+    return event;
+}
+
+SaveManager::WriteFailure SaveManager::ClassifyWriteError(const std::error_code& error) {
+    if (error == std::errc::no_space_on_device
+#ifdef EDQUOT
+        || error.value() == EDQUOT
+#endif
+        || error == std::errc::file_too_large) {
+        return WriteFailure::DiskFull;
     }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+        error == std::errc::read_only_file_system) {
+        return WriteFailure::NoPermission;
+    }
+    return WriteFailure::Other;
+}
+
+void SaveManager::WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code error;
+    const std::string key = KeyOf(path);
+    if (FileUtil::WriteFileAtomic(path, bytes, error)) {
+        FailedWrites& failed = Failed();
+        std::lock_guard lock(failed.mutex);
+        failed.files.erase(key);
+        return;
+    }
+    {
+        FailedWrites& failed = Failed();
+        std::lock_guard lock(failed.mutex);
+        failed.files.insert_or_assign(key, std::make_pair(path, std::string(bytes)));
+    }
+    const WriteFailure reason = ClassifyWriteError(error);
+    MainThreadHelper::Run([reason] { WriteFailed().Invoke(reason); });
+    // FileUtil has logged the system's reason.
+    throw SaveFileError("Can't save " + path.string() + ": " + error.message());
+}
+
+void SaveManager::ForgetFailedWrites() {
+    FailedWrites& failed = Failed();
+    std::lock_guard lock(failed.mutex);
+    failed.files.clear();
+}
+
+bool SaveManager::HasFailedWrites() {
+    FailedWrites& failed = Failed();
+    std::lock_guard lock(failed.mutex);
+    return !failed.files.empty();
+}
+
+bool SaveManager::RetryFailedWrites() {
+    std::vector<std::filesystem::path> paths;
+    {
+        FailedWrites& failed = Failed();
+        std::lock_guard lock(failed.mutex);
+        for (const auto& [key, file] : failed.files) {
+            paths.push_back(file.first);
+        }
+    }
+    for (const std::filesystem::path& path : paths) {
+        // The bytes are taken when the retry runs: a newer write queued before it has then
+        // either succeeded (and nothing is left to retry) or left its own newer bytes.
+        Enqueue(
+            path,
+            [path] {
+                std::optional<std::string> bytes;
+                {
+                    FailedWrites& failed = Failed();
+                    std::lock_guard lock(failed.mutex);
+                    const auto found = failed.files.find(KeyOf(path));
+                    if (found != failed.files.end()) {
+                        bytes = found->second.second;
+                    }
+                }
+                if (!bytes) {
+                    return;
+                }
+                try {
+                    WriteBytes(path, *bytes);
+                    Log::Info("[SaveManager] {} saved on a retry", path.string());
+                } catch (const SaveFileError&) {
+                    // Still kept; FileUtil has logged the reason.
+                }
+            },
+            [] {});
+    }
+    return !paths.empty();
 }
 
 std::optional<std::string> SaveManager::ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Event.h"
+#include "engine/io/BoundedJson.h"
 #include "engine/io/Resources.h"
 #include "save/BinaryRecord.h"
 #include "tasks/Task.h"
@@ -15,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -54,9 +57,21 @@ public:
 //
 // Inside a coroutine, pass a named record, not a braced temporary: GCC 12 copies an aggregate
 // temporary in a co_await expression bytewise, and the strings in it end up freed twice.
+// A write that fails (a full disk, a folder the game may not write) fails its task as before, and
+// is also kept: the latest bytes of each such file wait for RetryFailedWrites, and WriteFailed
+// tells the game why, so that the player can be told once. A later write of the same file that
+// succeeds makes the kept one moot.
+//
 // Callable from any thread; shutting down the ThreadPool cancels the operations still queued.
 class SaveManager {
 public:
+    // Why a write failed, as far as the player is concerned.
+    enum class WriteFailure {
+        DiskFull,      // no space (or quota) left
+        NoPermission,  // a read-only disk or a folder the game may not write
+        Other,
+    };
+
     static constexpr std::string_view CorruptSuffix = ".corrupt";
     // JSON documents (the catalogue) are larger than records but never this large.
     static constexpr std::size_t MaxJsonBytes = 64u * 1024u * 1024u;
@@ -109,6 +124,16 @@ public:
     // Encodes a copy of the surface (taken now, so the caller keeps its own) as PNG and replaces the
     // file with it.
     static Task<> SavePng(std::filesystem::path path, SDL_Surface* surface);
+
+    // Raised on the main thread after every failed write, with its reason.
+    static Event<WriteFailure>& WriteFailed();
+    // Writes each kept failed file again (on the workers, behind anything queued for it); the ones
+    // that fail again stay kept. True when there was anything to retry.
+    static bool RetryFailedWrites();
+    static bool HasFailedWrites();
+    // Drops every kept failed write (a new session, or a test, starts clean).
+    static void ForgetFailedWrites();
+    static WriteFailure ClassifyWriteError(const std::error_code& error);
 
     // The synchronous body of SaveAsync; throws SaveFileError when the file cannot be written.
     template <BinaryRecordType T>
@@ -183,12 +208,12 @@ private:
     static T FromJsonText(const std::filesystem::path& path, const std::string& text) {
         using Document = std::conditional_t<std::is_same_v<T, nlohmann::ordered_json>, nlohmann::ordered_json,
                                             nlohmann::json>;
-        Document document;
-        try {
-            document = Document::parse(text);
-        } catch (const nlohmann::json::exception& error) {
-            throw SaveFileError("JSON file " + path.string() + " is malformed: " + error.what());
+        std::string reason;
+        std::optional<Document> parsed = BoundedJson::ParseText<Document>(text, reason);
+        if (!parsed) {
+            throw SaveFileError("JSON file " + path.string() + " is malformed: " + reason);
         }
+        Document document = std::move(*parsed);
         if constexpr (std::is_same_v<T, Document>) {
             return document;
         } else {

@@ -204,6 +204,9 @@ TEST_F(SaveManagerTest, DamagedRecordsAreSetAsideLoggedAndReadAsNothing) {
         {"field out of range", BinaryRecord::Wrap("Note", outOfRange)},
         {"no fields", BinaryRecord::Wrap("Note", nlohmann::ordered_json::array())},
         {"too large", std::string(BinaryRecord::MaxRecordBytes + 1, '\x90')},
+        // A stack of nested one-element arrays, deeper than any reader's stack.
+        {"nested a million deep", std::string(1'000'000, '\x91') + '\x01'},
+        {"a byte string for a field", BinaryRecord::Wrap("Note", {{"Text", nlohmann::ordered_json::binary({1})}, {"Number", 5}})},
     };
     const fs::path path = File("note.bytes");
     for (const auto& [name, bytes] : cases) {
@@ -263,6 +266,66 @@ TEST_F(SaveManagerTest, AFailedWriteFailsOnlyItsOwnTaskAndKeepsTheOldFile) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "note.bytes" || name == "blocked.bytes") << name;
     }
+}
+
+TEST_F(SaveManagerTest, AFailedWriteIsToldOnTheMainThreadAndKeptUntilARetrySucceeds) {
+    std::vector<SaveManager::WriteFailure> told;
+    const auto subscription = SaveManager::WriteFailed().Subscribe([&](SaveManager::WriteFailure reason) {
+        EXPECT_TRUE(MainThreadHelper::IsMainThread());
+        told.push_back(reason);
+    });
+    const fs::path folder = root / "Gone";
+    const fs::path path = folder / "note.bytes";
+    const auto first = SaveManager::SaveAsync(path, Note{"first", 1});
+    const auto second = SaveManager::SaveAsync(path, Note{"second", 2});
+    ASSERT_TRUE(Finish(first) && Finish(second));
+    EXPECT_TRUE(first.IsFaulted() && second.IsFaulted());
+    EXPECT_TRUE(loop->Settle([&] { return told.size() == 2; }));
+    EXPECT_TRUE(SaveManager::HasFailedWrites());
+
+    // Nothing changed: the retry fails again and the write stays kept.
+    EXPECT_TRUE(SaveManager::RetryFailedWrites());
+    EXPECT_TRUE(loop->Settle([&] { return told.size() == 3; }));
+    EXPECT_TRUE(SaveManager::HasFailedWrites());
+
+    // Room again: the retry writes the latest state, once.
+    fs::create_directories(folder);
+    EXPECT_TRUE(SaveManager::RetryFailedWrites());
+    EXPECT_EQ(Await(SaveManager::ReadAsync<Note>(path)), (Note{"second", 2}));
+    EXPECT_FALSE(SaveManager::HasFailedWrites());
+    EXPECT_FALSE(SaveManager::RetryFailedWrites());
+    SaveManager::WriteFailed().Unsubscribe(subscription);
+}
+
+TEST_F(SaveManagerTest, ALaterGoodWriteMakesAKeptFailureMoot) {
+    const fs::path path = File("note.bytes");
+    fs::create_directories(path / "blocked");
+    ASSERT_TRUE(Finish(SaveManager::SaveAsync(path, Note{"old", 1})));
+    EXPECT_TRUE(SaveManager::HasFailedWrites());
+    fs::remove_all(path);
+    Await(SaveManager::SaveAsync(path, Note{"new", 2}));
+    EXPECT_FALSE(SaveManager::HasFailedWrites());
+    // A retry started now must not bring the older state back.
+    SaveManager::RetryFailedWrites();
+    EXPECT_EQ(Await(SaveManager::ReadAsync<Note>(path)), (Note{"new", 2}));
+}
+
+TEST(SaveManagerWriteFailureTest, SystemErrorsReadAsWhatThePlayerCanDoAboutThem) {
+    using Failure = SaveManager::WriteFailure;
+    const std::vector<std::pair<std::errc, Failure>> cases{
+        {std::errc::no_space_on_device, Failure::DiskFull},
+        {std::errc::file_too_large, Failure::DiskFull},
+        {std::errc::permission_denied, Failure::NoPermission},
+        {std::errc::read_only_file_system, Failure::NoPermission},
+        {std::errc::operation_not_permitted, Failure::NoPermission},
+        {std::errc::io_error, Failure::Other},
+        {std::errc::no_such_file_or_directory, Failure::Other},
+    };
+    for (const auto& [code, failure] : cases) {
+        EXPECT_EQ(SaveManager::ClassifyWriteError(std::make_error_code(code)), failure)
+            << std::make_error_code(code).message();
+    }
+    EXPECT_EQ(SaveManager::ClassifyWriteError(std::error_code(EDQUOT, std::generic_category())), Failure::DiskFull);
 }
 
 TEST_F(SaveManagerTest, OperationsOnOnePathRunOneAtATimeInOrderWhileOtherPathsGoOn) {
@@ -337,7 +400,8 @@ TEST_F(SaveManagerTest, JsonFilesUseFieldNamesAsKeys) {
 
 TEST_F(SaveManagerTest, MalformedJsonFailsTheReadNamingTheFile) {
     const fs::path path = root / "Config.json";
-    for (const char* text : {"{\"Name\": ", "[1, 2", "{\"Name\": 5, \"Level\": 1, \"Scores\": []}", ""}) {
+    const std::string deep = "{\"Name\": " + std::string(500'000, '[') + std::string(500'000, ']') + "}";
+    for (const char* text : {"{\"Name\": ", "[1, 2", "{\"Name\": 5, \"Level\": 1, \"Scores\": []}", "", deep.c_str()}) {
         SCOPED_TRACE(text);
         WriteBytes(path, text);
         const auto read = SaveManager::ReadJson<Profile>(path);

@@ -6,6 +6,7 @@
 #include "save/DataStorage.h"
 #include "save/PlayerData.h"
 #include "save/PlayerGlobalSettings.h"
+#include "save/SaveManager.h"
 #include "support/LogCapture.h"
 #include "support/TaskTestLoop.h"
 #include "tasks/Task.h"
@@ -55,6 +56,7 @@ protected:
         PlayerGlobalSettings::Unload();
         PlayerData::Unload();
         ConfigManager::Unload();
+        SaveManager::ForgetFailedWrites();
     }
 
     // Pumps frames until the task has finished; false (and a failure) if it never does.

@@ -70,25 +70,41 @@ void FlushFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool FileUtil::WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code error;
+    return WriteFileAtomic(path, bytes, error);
+}
+
+bool FileUtil::WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::error_code& error) {
+    error.clear();
     const std::filesystem::path temporary = TemporaryPathFor(path);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) {
-        Log::Error("[FileUtil] Can't write {}: no temporary file ({})", path.string(), ErrnoText(errno));
+        error = std::error_code(errno, std::generic_category());
+        Log::Error("[FileUtil] Can't write {}: no temporary file ({})", path.string(), error.message());
         return false;
     }
+    errno = 0;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = ok && FlushToDisk(file);
-    const int writeError = errno;
-    ok = (std::fclose(file) == 0) && ok;
+    int writeError = errno;
+    if (std::fclose(file) != 0) {
+        // A full disk often shows only when the buffered rest is written at the close.
+        if (ok || writeError == 0) {
+            writeError = errno;
+        }
+        ok = false;
+    }
     std::error_code removeError;
     if (!ok) {
-        Log::Error("[FileUtil] Can't write {}: {}", path.string(), ErrnoText(writeError));
+        error = std::error_code(writeError != 0 ? writeError : EIO, std::generic_category());
+        Log::Error("[FileUtil] Can't write {}: {}", path.string(), error.message());
         std::filesystem::remove(temporary, removeError);
         return false;
     }
     std::error_code renameError;
     std::filesystem::rename(temporary, path, renameError);
     if (renameError) {
+        error = renameError;
         Log::Error("[FileUtil] Can't replace {}: {}", path.string(), renameError.message());
         std::filesystem::remove(temporary, removeError);
         return false;

@@ -18,6 +18,9 @@ public:
     // the temporary over `path`. The folder must exist. Returns false, with an error in the log and
     // the old file untouched, when any step fails.
     static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+    // The same, with the system's reason for a failure in `error` (cleared on success), so that a
+    // caller can tell a full disk from a folder it may not write.
+    static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::error_code& error);
 
     // The whole file, or nothing when it does not exist or cannot be read (the latter is logged;
     // a missing file is an ordinary outcome and is not).
