@@ -3,6 +3,7 @@
 #include "content/CatalogNames.h"
 #include "engine/core/Log.h"
 #include "save/DataStorage.h"
+#include "save/SaveManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"
 
@@ -69,7 +70,14 @@ Task<> Level::Init() {
     // The catalogue may be rebuilt while the read runs; this level stays valid until it ends.
     const std::shared_ptr<Level> self = shared_from_this();
     Task<> loading = self->_progress.Load();
-    co_await loading;
+    try {
+        co_await loading;
+    } catch (const SaveFileError& error) {
+        // Not the file's fault (damage is set aside by the read): the level is still listed and
+        // plays from the start, and the file is left alone.
+        Log::Error("[Level] The progress of {} can't be read, the level plays afresh: {}", self->_name,
+                   error.what());
+    }
     self->_hasReadProgress = true;
     if (self->_progress.ContentVersion() != self->_contentVersion) {
         self->DeleteCachedContent();
@@ -152,7 +160,9 @@ Task<LoadResult> Level::LoadResources(std::function<void(float)> progressChanged
     content.LoadingProgressChanged().Unsubscribe(subscription);
     if (result == LoadResult::Success) {
         report(0.95f);
-        if (!self->_progress.IsInited() && content.Data()) {
+        // Also when a progress file exists but gave nothing to play on (it could not be read):
+        // without data no find could be kept and the level could never end.
+        if ((!self->_progress.IsInited() || !self->_progress.HasData()) && content.Data()) {
             self->_progress.Init(content.Data()->ItemIds(), self->_contentVersion);
         }
     }

@@ -90,12 +90,20 @@ std::string LevelProgress::GetFirstNotFoundedItem() const {
 std::int32_t LevelProgress::ContentVersion() const { return _data ? _data->ContentVersion : 0; }
 
 Task<> LevelProgress::Load() {
-    // A damaged file fails the load and stays where it is: setting it aside would make the
-    // level look never started, and the next save would write over what the player had found.
+    // A damaged file is set aside as "<name>.corrupt" (and logged) by SaveManager: the level then
+    // counts as never started and starts afresh when it is opened, instead of vanishing from the
+    // lists. A file that cannot be read at all fails the load and is kept as it is.
     const std::uint64_t revision = _revision;
     Task<std::optional<LevelProgressData>> reading =
-        SaveManager::ReadAsync<LevelProgressData>(Path(), SaveManager::CorruptRecord::Fail);
-    std::optional<LevelProgressData> data = co_await reading;
+        SaveManager::ReadAsync<LevelProgressData>(Path(), SaveManager::CorruptRecord::SetAside);
+    std::optional<LevelProgressData> data;
+    try {
+        data = co_await reading;
+    } catch (const SaveFileError&) {
+        _isUnreadable = true;
+        throw;
+    }
+    _isUnreadable = false;
     if (!data || _revision != revision) {
         // Either nothing to read, or the player changed the progress meanwhile: its saves queue
         // behind this read, so the file read is older than what is held.
@@ -138,6 +146,11 @@ void LevelProgress::Save() {
         return;
     }
     ++_revision;
+    if (_isUnreadable) {
+        Log::Warning("[LevelProgress] Progress of {} not saved: its file could not be read and is kept as it is",
+                     Path().filename().string());
+        return;
+    }
     // The record is copied into the save here; a failure reaches the log through the task.
     TasksUtils::AvoidUnobserved(SaveManager::SaveAsync(Path(), *_data));
 }

@@ -81,6 +81,9 @@ private:
     bool _isCreated = false;
     // Counts the changes of the data, so that a load can tell whether it is still the latest.
     std::uint64_t _revision = 0;
+    // The file is there but could not be read (not damaged: an I/O error); what it holds is never
+    // written over in this run.
+    bool _isUnreadable = false;
     Event<> _inited;
     Event<> _changed;
     Event<> _resetted;

@@ -281,6 +281,35 @@ TEST_F(LevelContentTest, ALevelLoadedWithoutInitKeepsItsSavedProgress) {
     EXPECT_EQ(level->Progress().FoundedCount(), 1);
 }
 
+TEST_F(LevelContentTest, ALevelWithDamagedProgressPlaysAfreshAndCanBeFinished) {
+    for (const std::string damage : {std::string(), std::string("\x82\xA4Ty", 5), std::string("garbage")}) {
+        SCOPED_TRACE(damage);
+        const auto path = DataStorage::LevelProgressPath(plain.Name);
+        std::filesystem::remove(path.string() + ".corrupt");
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << damage;
+
+        // Opened straight from the start (as with --open-level), before any button read it.
+        const auto level = LevelOf(plain);
+        ASSERT_EQ(app->Await(level->LoadResources(nullptr)), LoadResult::Success);
+        EXPECT_TRUE(std::filesystem::exists(path.string() + ".corrupt"));
+        EXPECT_EQ(level->Progress().TotalCount(), plain.ItemCount);
+        for (const std::string& id : level->Resources().Data()->ItemIds()) {
+            level->Progress().SetItem(id, true);
+        }
+        EXPECT_TRUE(level->Progress().IsComplete());
+        ASSERT_TRUE(app->Pump([&] {
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            std::string error;
+            const auto saved = LevelProgressData::FromRecord(bytes, error);
+            return saved && static_cast<int>(saved->Map.size()) == plain.ItemCount &&
+                   std::all_of(saved->Map.begin(), saved->Map.end(), [](const auto& e) { return e.IsFound; });
+        }));
+        level->Resources().Unload();
+    }
+}
+
 TEST_F(LevelContentTest, AFinishedLevelDeletesItsBundleButKeepsWhatIsLoaded) {
     const auto level = LevelOf(plain);
     ASSERT_EQ(app->Await(level->LoadResources(nullptr)), LoadResult::Success);

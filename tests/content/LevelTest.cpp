@@ -82,16 +82,17 @@ TEST_F(LevelTest, CompletedLevelDropsItsBundle) {
     EXPECT_TRUE(again->Progress().IsComplete());
 }
 
-TEST_F(LevelTest, DamagedProgressFailsInitBeforeAnythingIsDeleted) {
+TEST_F(LevelTest, DamagedProgressIsSetAsideAndTheLevelIsListedAsNew) {
     auto level = Make(5);
-    WriteFile(level->ProgressState().Path(), "garbage");
-    CacheBundle(*level);
+    const std::string path = level->ProgressState().Path().string();
+    WriteFile(path, "garbage");
     int inited = 0;
     level->Inited().Subscribe([&] { ++inited; });
-    EXPECT_THROW(Await(level->Init()), std::runtime_error);
-    EXPECT_EQ(inited, 0);
-    EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
-    EXPECT_EQ(ReadFile(level->ProgressState().Path()), "garbage");
+    Await(level->Init());
+    EXPECT_EQ(inited, 1);
+    EXPECT_FALSE(level->Progress().IsInited());
+    EXPECT_EQ(ReadFile(path + ".corrupt"), "garbage");
+    EXPECT_TRUE(log->Contains(path));
 }
 
 TEST_F(LevelTest, AnInitOutlivesTheCatalogueThatHeldTheLevel) {
@@ -129,16 +130,15 @@ TEST_F(LevelTest, PreloadInitialisesTheFirstLevelsOneAfterAnother) {
     loop->Settle([] { return false; }, 200);
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
 
-    // At least one level, and a level that fails ends the walk with a line in the log.
+    // At least one level; a damaged progress file is set aside and the walk goes on.
     order.clear();
     category.Preload(0);
     ASSERT_TRUE(loop->Settle([&] { return order.size() == 1; }));
     WriteFile(levels[0]->ProgressState().Path(), "garbage");
     order.clear();
     category.Preload(3);
-    ASSERT_TRUE(loop->Settle([&] { return log->Contains("is damaged"); }));
-    loop->Settle([] { return false; }, 200);
-    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(loop->Settle([&] { return order.size() == 3; }));
+    EXPECT_TRUE(log->Contains("is not a readable LevelProgressData"));
 }
 
 TEST_F(LevelTest, RestartForgetsFoundItemsButStaysStarted) {

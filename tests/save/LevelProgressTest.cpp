@@ -210,36 +210,71 @@ TEST_F(LevelProgressTest, UnknownItemReadsAsNotFoundAndSettingItAddsIt) {
     EXPECT_EQ(progress.TotalCount(), 2);
 }
 
-TEST_F(LevelProgressTest, DamagedFileFailsTheLoadAndLosesNothing) {
+TEST_F(LevelProgressTest, DamagedFileIsSetAsideAndTheLevelStartsAfresh) {
     const auto path = PathOf("tower");
-    LevelProgress progress(path);
-    progress.Init({"a", "b"}, 1);
-    progress.SetItem("a", true);
-    const auto started = progress.DateStarted();
-
-    FlushSaves(path);
-
-    for (const std::string& damage : {std::string("not a record"), std::string(),
-                                     std::string("\x82\xA4Type\xA9PlayerData", 16)}) {
+    const auto record = LevelProgressData({"a", "b"}, 1).ToRecord();
+    const std::string valid(record.begin(), record.end());
+    const std::vector<std::pair<const char*, std::string>> damages{
+        {"empty", ""},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"garbage", "not a record"},
+        {"another record", std::string("\x82\xA4Type\xA9PlayerData", 16)},
+        {"too large", std::string(LevelProgressData::MaxRecordBytes + 1, '\0')},
+        {"nested deep", std::string(1'000'000, '\x91') + '\x01'},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        log->Clear();
+        std::filesystem::remove(path.string() + ".corrupt");
         WriteFile(path, damage);
+        LevelProgress progress(path);
         Watch(progress);
-        try {
-            Await(progress.Load());
-            ADD_FAILURE() << "a damaged file loaded";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
-                << error.what();
-        }
+        Await(progress.Load());
+
+        EXPECT_FALSE(progress.HasData());
+        EXPECT_FALSE(progress.IsInited()) << "the level counts as never started";
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadFile(path.string() + ".corrupt"), damage);
+        EXPECT_TRUE(log->Contains(path.string())) << ::testing::PrintToString(log->Messages());
         EXPECT_TRUE(events.empty());
-        EXPECT_TRUE(progress.Item("a"));
-        EXPECT_EQ(progress.TotalCount(), 2);
-        EXPECT_EQ(progress.DateStarted(), started);
-        EXPECT_EQ(ReadFile(path), damage);
+
+        // Opening the level starts it afresh, and its finds are saved again.
+        progress.Init({"a", "b"}, 1);
+        progress.SetItem("a", true);
+        progress.SetItem("b", true);
+        EXPECT_TRUE(progress.IsComplete());
+        FlushSaves(path);
+        const auto saved = SaveManager::Read<LevelProgressData>(path, SaveManager::CorruptRecord::Fail);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Map.size(), 2u);
         events.clear();
-        progress.Changed().Clear();
-        progress.Inited().Clear();
-        progress.Resetted().Clear();
     }
+}
+
+TEST_F(LevelProgressTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const auto path = PathOf("tower");
+    LevelProgress saved(path);
+    saved.Init({"a", "b"}, 1);
+    saved.SetItem("a", true);
+    FlushSaves(path);
+    const std::string before = ReadFile(path);
+
+    // A folder where the file should be cannot be read the way a file that lost its permissions
+    // cannot (the tests may run as root, who reads any file).
+    std::filesystem::rename(path, path.string() + ".kept");
+    std::filesystem::create_directory(path);
+    LevelProgress progress(path);
+    EXPECT_THROW(Await(progress.Load()), std::runtime_error);
+    std::filesystem::remove(path);
+    std::filesystem::rename(path.string() + ".kept", path);
+
+    // The level plays on in memory, but what could not be read is kept as it was.
+    progress.Init({"a", "b"}, 1);
+    progress.SetItem("b", true);
+    EXPECT_TRUE(progress.Item("b"));
+    FlushSaves(path);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(log->Contains("not saved")) << ::testing::PrintToString(log->Messages());
 }
 
 TEST_F(LevelProgressTest, FailedSaveKeepsTheProgressInMemory) {
@@ -254,14 +289,6 @@ TEST_F(LevelProgressTest, FailedSaveKeepsTheProgressInMemory) {
     // The save failed on its worker; the failure reaches the log by itself.
     EXPECT_TRUE(loop->Settle([&] { return log->Contains("Can't save " + PathOf("tower").string()); }))
         << ::testing::PrintToString(log->Messages());
-}
-
-TEST_F(LevelProgressTest, OversizedFileIsNotReadIntoMemory) {
-    const auto path = PathOf("tower");
-    WriteFile(path, std::string(LevelProgressData::MaxRecordBytes + 1, '\0'));
-    LevelProgress progress(path);
-    EXPECT_THROW(Await(progress.Load()), std::runtime_error);
-    EXPECT_FALSE(progress.HasData());
 }
 
 }  // namespace
