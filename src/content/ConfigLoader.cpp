@@ -1,6 +1,7 @@
 #include "content/ConfigLoader.h"
 
 #include "analytics/AnalyticsEvents.h"
+#include "content/ContentLoadError.h"
 #include "content/DataMap.h"
 #include "content/RemoteLoadManager.h"
 #include "engine/core/Log.h"
@@ -68,28 +69,42 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
     const std::filesystem::path localPath = DataStorage::ContentConfigPath();
     Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
     std::pair<LoadResult, std::string> fetched = co_await download;
+    // Set when the server's document cannot be used: then the local copy is the one to play on,
+    // and without one the server is at fault, not the connection.
+    bool isRemoteRefused = false;
     if (fetched.first == LoadResult::Success) {
         Task<RemoteConfig> parsing = ParseRemote(std::move(fetched.second));
-        const RemoteConfig remote = co_await parsing;
+        RemoteConfig remote = co_await parsing;
         if (remote.Error) {
-            Log::Error("[ConfigLoader] The server's {} is refused, the local copy stays as it was: {}",
-                       RemoteConfigName, remote.Error->ToString());
-            co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
-        }
-        if (remote.Config) {
+            isRemoteRefused = true;
+            const std::string reason = remote.Error->ToString();
+            Log::Warning("[ConfigLoader] The server's {} is refused, the local copy is used: {}", RemoteConfigName,
+                         reason);
+            ContentLoadError::Report("ContentIssue", RemoteConfigName, reason);
+        } else if (remote.Config) {
             // Written from the parsed value, not from the downloaded bytes: the local copy holds
-            // exactly the keys the game knows, in their order.
+            // exactly the keys the game knows, in their order. A copy that cannot be written
+            // (a full or read-only disk) costs only the fallback of a later offline start.
             nlohmann::ordered_json document = remote.Config->ToDocument();
-            Task<> saving = SaveManager::SaveJson(localPath, std::move(document));
-            co_await saving;
+            try {
+                Task<> saving = SaveManager::SaveJson(localPath, std::move(document));
+                co_await saving;
+            } catch (const SaveFileError& error) {
+                Log::Warning("[ConfigLoader] The local copy could not be written: {}", error.what());
+            }
+            AnalyticsEvents::RemoteConfigLoaded();
+            co_return ConfigResult(LoadResult::Success, std::move(remote.Config));
+        } else {
+            AnalyticsEvents::RemoteConfigLoaded();
         }
-        AnalyticsEvents::RemoteConfigLoaded();
     } else {
-        AnalyticsEvents::LocalConfigLoaded();
         Log::Info("[ConfigLoader] The server's {} could not be had: {}", RemoteConfigName, LoadResultName(fetched.first));
         Log::Warning("[ConfigLoader] Unable to load remote config. Load local...");
     }
 
+    if (fetched.first != LoadResult::Success || isRemoteRefused) {
+        AnalyticsEvents::LocalConfigLoaded();
+    }
     std::optional<nlohmann::json> local;
     try {
         Task<std::optional<nlohmann::json>> reading = SaveManager::ReadJson<nlohmann::json>(localPath);
@@ -101,7 +116,7 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
     }
     if (!local) {
         Log::Warning("[ConfigLoader] There is no local copy {} either", localPath.string());
-        co_return ConfigResult(LoadResult::ConnectionLost, std::nullopt);
+        co_return ConfigResult(isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, std::nullopt);
     }
     ConfigError error;
     std::optional<GameConfig> config = GameConfig::FromDocument(*local, error);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -165,7 +166,7 @@ struct MalformedCase {
 
 class ConfigLoaderMalformedTest : public ConfigLoaderTest, public ::testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(ConfigLoaderMalformedTest, AMalformedUploadFailsTheStepAndKeepsTheGoodLocalCopy) {
+TEST_P(ConfigLoaderMalformedTest, AMalformedUploadIsRefusedAndTheGameGoesOnWithTheGoodLocalCopy) {
     ASSERT_EQ(LoadContent(), LoadResult::Success);
     const std::string good = testing::ReadText(LocalCopy());
     const auto categories = CategoryIds();
@@ -173,15 +174,24 @@ TEST_P(ConfigLoaderMalformedTest, AMalformedUploadFailsTheStepAndKeepsTheGoodLoc
     log.Clear();
 
     SetServerConfig(GetParam().Document);
-    EXPECT_EQ(LoadContent(), LoadResult::ContentIssue);
+    EXPECT_EQ(LoadContent(), LoadResult::Success);
     EXPECT_EQ(testing::ReadText(LocalCopy()), good) << "the local copy is byte for byte what it was";
-    EXPECT_EQ(CategoryIds(), categories) << "the catalogue is left as it was";
+    EXPECT_EQ(CategoryIds(), categories) << "the catalogue is the local copy's";
     bool named = false;
-    for (const std::string& line : log.Messages(spdlog::level::err)) {
+    for (const std::string& line : log.Messages(spdlog::level::warn)) {
         named = named || (line.starts_with("[ConfigLoader]") && line.find(GetParam().Key) != std::string::npos);
     }
     EXPECT_TRUE(named) << ::testing::PrintToString(log.Messages());
-    EXPECT_TRUE(Events().empty()) << "neither the remote nor the local configuration counts as loaded";
+    EXPECT_EQ(Events(), (std::vector<std::string>{"localconfigloaded", "contentpreloadingstart"}));
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(),
+                            [](const auto& call) { return call.eventName == "contentloaderror"; }));
+
+    // Without a copy on the device there is nothing to play on: the server is at fault.
+    DataMap::Reset();
+    std::filesystem::remove(LocalCopy());
+    EXPECT_EQ(LoadContent(), LoadResult::ContentIssue);
+    EXPECT_TRUE(DataMap::Data().empty());
+    EXPECT_FALSE(std::filesystem::exists(LocalCopy()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnreadableDate", R"({"CategoryOrder": [], "Banners": [], "Packs": [{"Date": "soon", "Levels": []}]})",
                       "\"Packs[0].Date\""},
         MalformedCase{"RepeatedCategory", R"({"CategoryOrder": ["city", "city"], "Banners": [], "Packs": []})",
-                      "\"CategoryOrder[1]\""}),
+                      "\"CategoryOrder[1]\""},
+        MalformedCase{"NestedTooDeep", R"({"CategoryOrder": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]], "Banners": [], "Packs": []})",
+                      "nested deeper"}),
     [](const auto& info) { return std::string(info.param.What); });
 
 TEST_F(ConfigLoaderTest, AnEmptyOrNullUploadLeavesTheLocalCopyInUse) {
@@ -214,6 +226,17 @@ TEST_F(ConfigLoaderTest, AnEmptyOrNullUploadLeavesTheLocalCopyInUse) {
     // With nothing on the device either, there is no configuration to use.
     std::filesystem::remove(LocalCopy());
     EXPECT_EQ(LoadContent(), LoadResult::ConnectionLost);
+}
+
+TEST_F(ConfigLoaderTest, ACopyThatCannotBeWrittenIsAWarningAndTheServersCatalogueIsUsed) {
+    // A folder in the copy's place fails every write of it, as a full or read-only disk does.
+    std::filesystem::create_directories(LocalCopy());
+    EXPECT_EQ(LoadContent(), LoadResult::Success);
+    EXPECT_FALSE(DataMap::Data().empty());
+    EXPECT_TRUE(log.Contains("[ConfigLoader] The local copy could not be written"))
+        << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"remoteconfigloaded", "contentpreloadingstart"}));
+    std::filesystem::remove_all(LocalCopy());
 }
 
 TEST_F(ConfigLoaderTest, ADamagedLocalCopyIsAContentIssueAndStaysForTheNextFetch) {
