@@ -19,7 +19,19 @@ std::optional<PlayerDataProgress>& Data() {
     return data;
 }
 
+// The file is there but could not be read this run (not damaged: an I/O error). It may well be
+// fine once the device lets us read it again, so nothing of this run is written over it.
+bool& IsFileUnreadable() {
+    static bool unreadable = false;
+    return unreadable;
+}
+
 void StartSave() {
+    if (IsFileUnreadable()) {
+        Log::Warning("[PlayerData] Hint count not saved: {} could not be read and is kept as it is",
+                     PlayerData::SavePath().filename().string());
+        return;
+    }
     TasksUtils::AvoidUnobserved(SaveManager::SaveAsync(PlayerData::SavePath(), *Data()));
 }
 
@@ -31,7 +43,7 @@ Task<> PlayerData::Init() {
     }
     const std::filesystem::path path = SavePath();
     std::optional<PlayerDataProgress> read;
-    bool mayWrite = true;
+    IsFileUnreadable() = false;
     try {
         read = co_await SaveManager::ReadAsync<PlayerDataProgress>(path);
     } catch (const OperationCanceledException&) {
@@ -39,8 +51,7 @@ Task<> PlayerData::Init() {
         co_return;
     } catch (const std::exception& error) {
         Log::Error("[PlayerData] {}; the start hints are used for this run", error.what());
-        // The file may well be fine once the device lets us read it again: keep it.
-        mayWrite = false;
+        IsFileUnreadable() = true;
     }
     if (Data()) {
         // The count was set while the file was being read; that value is newer.
@@ -52,7 +63,7 @@ Task<> PlayerData::Init() {
     }
     Data() = PlayerDataProgress{ConfigManager::StartHints()};
     Log::Info("[PlayerData] New player with {} hints", Data()->HintCount);
-    if (!mayWrite) {
+    if (IsFileUnreadable()) {
         co_return;
     }
     try {
@@ -91,6 +102,9 @@ Event<std::int32_t>& PlayerData::HintsChanged() {
 
 std::filesystem::path PlayerData::SavePath() { return DataStorage::PlayerDataPath(); }
 
-void PlayerData::Unload() { Data().reset(); }
+void PlayerData::Unload() {
+    Data().reset();
+    IsFileUnreadable() = false;
+}
 
 }  // namespace orvia

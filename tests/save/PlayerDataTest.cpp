@@ -120,7 +120,8 @@ TEST_F(PlayerDataTest, ADamagedFileIsSetAsideAndThePlayerStartsWithTheStartHints
     }
 }
 
-TEST_F(PlayerDataTest, AFileThatCannotBeReadIsKeptAndNotOverwrittenAtStart) {
+TEST_F(PlayerDataTest, AFileThatCannotBeReadIsNeverOverwrittenInThatRun) {
+    const std::string stock = BinaryRecord::Encode(PlayerDataProgress{40});
     // A folder in the file's place reads as an I/O failure, not as damage.
     fs::create_directories(PlayerData::SavePath() / "x");
     UseStartHints(6);
@@ -128,6 +129,20 @@ TEST_F(PlayerDataTest, AFileThatCannotBeReadIsKeptAndNotOverwrittenAtStart) {
     EXPECT_EQ(PlayerData::HintsCount(), 6);
     EXPECT_TRUE(fs::is_directory(PlayerData::SavePath()));
     EXPECT_TRUE(log->Contains("PlayerData.bytes"));
+
+    // The device lets the file be read again (the folder stands for a file it could not read):
+    // spending a hint in this run must not replace the stock that is in it.
+    fs::remove_all(PlayerData::SavePath());
+    WriteBytes(PlayerData::SavePath(), stock);
+    PlayerData::SetHintsCount(5);
+    EXPECT_EQ(PlayerData::HintsCount(), 5);
+    EXPECT_EQ(OnDisk(), PlayerDataProgress{40});
+    EXPECT_TRUE(log->Contains("not saved"));
+
+    // The next run reads it.
+    PlayerData::Unload();
+    Await(PlayerData::Init());
+    EXPECT_EQ(PlayerData::HintsCount(), 40);
 }
 
 TEST_F(PlayerDataTest, HintsBeforeInitReadAsNoneAndASetCountWins) {
