@@ -5,6 +5,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "input/TutorialManager.h"
 #include "localization/Texts.h"
 #include "save/DataStorage.h"
 #include "services/SoundManager.h"
@@ -37,6 +38,7 @@ Task<> SplashScene::InitServices() {
     Advertisement::Init();
     DataStorage::Init();
     SoundManager::Init(SoundManager::GameMusicVolumeModifier, SoundManager::GameSoundVolumeModifier);
+    TutorialManager::Init();
     SoundManager::StartBackgroundMusic();
     SoundManager::BindSettings([](bool isEnabled) { Vibration::SetIsEnabled(isEnabled); });
 }

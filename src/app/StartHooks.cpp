@@ -6,6 +6,7 @@
 #include "app/BackManager.h"
 #include "app/ConnectionListener.h"
 #include "content/Category.h"
+#include "input/TutorialManager.h"
 #include "localization/Texts.h"
 #include "services/RateUsManager.h"
 #include "tasks/MainThreadHelper.h"
@@ -47,6 +48,7 @@ void StartHooks::Shutdown() {
     ScreenUtility::Shutdown();
     Category::SetTextLookup(nullptr);
     RateUsManager::Reset();
+    TutorialManager::Reset();
     AnalyticsHandler::Reset();
     BackManager::Reset();
     ApplicationActivity::Reset();

@@ -18,6 +18,7 @@
 #include "engine/render/ShapeTextures.h"
 #include "engine/widgets/Text.h"
 #include "engine/layout/VerticalLayoutGroup.h"
+#include "input/ZoomHandView.h"
 #include "level/GameView.h"
 #include "level/Gameplay.h"
 #include "level/HiddenLevelItem.h"
@@ -89,6 +90,7 @@ void LevelScreenView::Register() { SceneManager::Register(SceneName, &LevelScree
 void LevelScreenView::RegisterPoolTemplates() {
     Pool::RegisterTemplate<HiddenListItem>(HiddenListItem::TemplateName, &HiddenListItem::Build);
     GameView::RegisterPoolTemplates();
+    Pool::RegisterTemplate<ZoomHandView>(ZoomHandView::TemplateName, &ZoomHandView::Build);
 }
 
 void LevelScreenView::Build(Node& root) {

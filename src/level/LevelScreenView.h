@@ -5,6 +5,7 @@
 #include "tasks/CancellationSource.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"
+#include "input/ITutorialZoom.h"
 #include "ui/ILevelScreen.h"
 #include "ui/ViewScene.h"
 
@@ -40,7 +41,7 @@ class VerticalLayoutGroup;
 //
 // Made by the scene's builder (Build) for every opened level and destroyed with the scene; the
 // level outlives it. Main thread only.
-class LevelScreenView final : public ViewScene, public ILevelScreen {
+class LevelScreenView final : public ViewScene, public ILevelScreen, public ITutorialZoom {
 public:
     static constexpr const char* SceneName = "Level";
     // Screen pixels kept free at the bottom for the banner.
@@ -91,9 +92,9 @@ public:
 
     const std::shared_ptr<Level>& Data() const { return _data; }
     // The rules of the opened level (the zoom tutorial follows them); null while none is open.
-    Gameplay* GamePlay() const { return _gameplay.get(); }
+    Gameplay* GamePlay() const override { return _gameplay.get(); }
     // The field's node, which the zoom tutorial points at.
-    Node* GameContainer() const;
+    Node* GameContainer() const override;
     GameView* View() const { return _view.Get(); }
     HiddenListView* List() const { return _list.Get(); }
     HintButton* GetHintButton() const { return _hintButton.Get(); }
