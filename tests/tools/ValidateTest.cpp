@@ -93,6 +93,9 @@ protected:
         auto config = [](const std::function<void(Json&)>& edit) {
             return [edit](const std::filesystem::path& root) { EditJson(root / "config.json", edit); };
         };
+        auto ads = [](const std::function<void(Json&)>& edit) {
+            return [edit](const std::filesystem::path& root) { EditJson(root / "ads/ads.json", edit); };
+        };
         std::vector<Breakage> list = {
             {"config is not JSON", [](const auto& root) { WriteText(root / "config.json", "{ \"CategoryOrder\": ["); },
              "error: config.json: (document): not well-formed JSON", false},
@@ -180,6 +183,35 @@ protected:
             {"consent answer without its key",
              [](const auto& root) { WriteText(root / "getconfig/pubvendors", "{\"eea\": true}"); },
              "error: getconfig/pubvendors: is_request_in_eea_or_unknown: missing"},
+            // The house ads: units 0 banner, 1 interstitial, 2 rewarded; creatives in the order of
+            // the categories, then the coming pack; the videos are the coming pack's, then nature's.
+            {"ad of an unknown kind", ads([](Json& j) { j["AdUnits"][1]["Creatives"][0]["Kind"] = "popup"; }),
+             "error: ads/ads.json: AdUnits[1].Creatives[0].Kind: \"popup\" is none of", false},
+            {"ad file outside ads/",
+             ads([](Json& j) { j["AdUnits"][0]["Creatives"][2]["Files"][0]["Path"] = "ads/../config.json"; }),
+             "error: ads/ads.json: AdUnits[0].Creatives[2].Files[0].Path: \"ads/../config.json\" is not a plain path",
+             false},
+            {"ad click address not a web page",
+             ads([](Json& j) { j["AdUnits"][2]["Creatives"][0]["ClickUrl"] = "file:///etc/passwd"; }),
+             "error: ads/ads.json: AdUnits[2].Creatives[0].ClickUrl: \"file:///etc/passwd\" is not an http", false},
+            {"interstitial picture missing",
+             [](const auto& root) { std::filesystem::remove(root / "ads/interstitials/city-portrait.jpg"); },
+             "error: ads/ads.json: AdUnits[1].Creatives[1].Files[0].Path: file \"ads/interstitials/city-portrait.jpg\" is "
+             "missing"},
+            {"interstitial not a picture",
+             [](const auto& root) { WriteText(root / "ads/interstitials/nature-landscape.jpg", "\xFF\xD8\xFF not really"); },
+             "error: ads/interstitials/nature-landscape.jpg: (file): not a picture the game can decode"},
+            {"banner of another size than listed",
+             ads([](Json& j) { j["AdUnits"][0]["Creatives"][3]["Files"][0]["Width"] = 999; }),
+             "error: ads/ads.json: AdUnits[0].Creatives[3].Files[0]: the manifest says 999 x "},
+            {"video cut short",
+             [](const auto& root) {
+                 const std::string bytes = ReadText(root / "ads/rewarded/coming-soon.webm");
+                 WriteText(root / "ads/rewarded/coming-soon.webm", bytes.substr(0, 300));
+             },
+             "error: ads/rewarded/coming-soon.webm: (file): not a video the game can play"},
+            {"video shorter than listed", ads([](Json& j) { j["AdUnits"][2]["Creatives"][1]["Duration"] = 9.0; }),
+             "error: ads/ads.json: AdUnits[2].Creatives[1].Files[0]: the manifest's Duration is 9"},
         };
         return list;
     }
@@ -256,6 +288,26 @@ TEST_F(ValidateTest, UnknownKeysAndARepeatedBannerAreWarningsOnly) {
     EXPECT_TRUE(Reports(report, "warning: config.json: Comment: unknown key")) << Dump(report);
     EXPECT_TRUE(Reports(report, "warning: config.json: Packs[0].Levels[0].Author: unknown key")) << Dump(report);
     EXPECT_TRUE(Reports(report, "warning: config.json: Banners[5].Tag: \"nature\" repeats Banners[0].Tag")) << Dump(report);
+}
+
+TEST_F(ValidateTest, AnAdUnitThatNeverFillsIsAWarningAndAMissingManifestBesideAdsAnError) {
+    TempFolder copy;
+    CopyFixture(copy / "content");
+    EditJson(copy / "content/ads/ads.json", [](Json& j) {
+        for (Json& creative : j["AdUnits"][0]["Creatives"]) {
+            creative["Weight"] = 0;
+        }
+    });
+    ValidationReport report = ContentValidator(copy / "content").Run();
+    EXPECT_FALSE(report.HasErrors()) << Dump(report);
+    EXPECT_TRUE(Reports(report, "warning: ads/ads.json: AdUnits[0]: no creative with a weight above 0")) << Dump(report);
+
+    std::filesystem::remove(copy / "content/ads/ads.json");
+    report = ContentValidator(copy / "content").Run();
+    EXPECT_TRUE(Reports(report, "error: ads/ads.json: (file): missing or unreadable, but the folder ads/ exists"))
+        << Dump(report);
+    std::filesystem::remove_all(copy / "content/ads");
+    EXPECT_TRUE(ContentValidator(copy / "content").Run().Problems.empty()) << "content without house ads is fine";
 }
 
 }  // namespace

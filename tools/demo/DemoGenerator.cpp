@@ -523,6 +523,20 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
         }
     }
 
+    // House ads for every category and the coming pack, under "ads/".
+    std::vector<DemoAdSubject> adSubjects;
+    for (std::size_t c = 0; c < std::size(Categories); ++c) {
+        adSubjects.push_back({Categories[c].Tag, Categories[c].Title, Categories[c].Glyph, photoFor(plans.size() + c), false});
+    }
+    adSubjects.push_back({"coming-soon", "New pictures", "\U0001F381", photoFor(plans.size() + std::size(Categories)), true});
+    DemoAdsOptions adsOptions = options.Ads;
+    adsOptions.EmojiFont = options.EmojiFont;
+    AdInventory adInventory;
+    if (!DemoAds::Generate(adSubjects, pictures, adsOptions, root.Fork(4000), outFolder, adInventory, error)) {
+        error = "house ads: " + error;
+        return false;
+    }
+
     // The configuration, keys in the order the game writes its local copy.
     OrderedJson config;
     config["CategoryOrder"] = OrderedJson::array();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ads/DemoAds.h"
 #include "content/BundleDocument.h"
 #include "image/EmojiRenderer.h"
 
@@ -29,6 +30,8 @@ struct DemoOptions {
     std::filesystem::path SourcesFolder;
     // Worker threads; 0 = one per core, at most 8.
     int Threads = 0;
+    // The house ads under "ads/" (their emoji font is EmojiFont above).
+    DemoAdsOptions Ads;
 };
 
 // What was generated, for the command's summary and for tests.
@@ -59,6 +62,7 @@ struct DemoSummary {
 // sometimes rotated) and its found look is the same glyph with an outline or a glow; in a
 // vanishing level the items are separate sprites and leaf or cloud masks partly cover some.
 // Every list icon is the glyph on its own. The same options give byte-identical output.
+// The house ads and their manifest go under "ads/" (DemoAds).
 // Blocking; call from a tool's main thread or a test (it runs its own worker threads).
 class DemoGenerator {
 public:

@@ -5,6 +5,7 @@
 #include "content/BundleArchive.h"
 #include "content/BundleDocument.h"
 #include "image/Surface.h"
+#include "validate/AdInventoryCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,7 @@ public:
         CheckConfig();
         CheckRemoteConfig();
         CheckConsentAnswer();
+        AdInventoryCheck::Run(_root, _report.Problems);
         return std::move(_report);
     }
 

@@ -30,9 +30,9 @@ struct ValidationReport {
 // "config.json" with every key of the right type, unique level names, dates that parse, a
 // clean "CategoryOrder", every banner, preview and bundle present and decodable, every bundle
 // holding a "Bundle.asset" whose sprites fit their images and whose items land on the picture,
-// names and paths safe as file names, and the optional "remote_config.json" and consent answer
-// ("getconfig/pubvendors"). It reports every problem it finds rather than stopping at the
-// first. Reads files only; any thread.
+// names and paths safe as file names, the optional "remote_config.json" and consent answer
+// ("getconfig/pubvendors"), and the house ads of "ads/ads.json" (AdInventoryCheck). It reports
+// every problem it finds rather than stopping at the first. Reads files only; any thread.
 class ContentValidator {
 public:
     explicit ContentValidator(std::filesystem::path root);
