@@ -38,6 +38,7 @@ constexpr std::array Definitions{
     Definition{GameSettings::TermsUrlKey, Kind::Text, "https://orvia.example/terms", false},
     Definition{GameSettings::SupportAddressKey, Kind::Text, "support@orvia.example", false},
     Definition{GameSettings::AdsSdkKeyKey, Kind::Text, "", false},
+    Definition{GameSettings::AdsServerUrlKey, Kind::Text, "", false},
     Definition{GameSettings::AnalyticsAppIdKey, Kind::Text, "", false},
     Definition{GameSettings::SessionTrackingApiKeyKey, Kind::Text, "", false},
     Definition{GameSettings::SocialAppIdKey, Kind::Text, "", false},
@@ -295,6 +296,17 @@ std::string GameSettings::AdvertisingPartnersUrl() {
 std::string GameSettings::TermsUrl() { return ResolveAddress(Text(TermsUrlKey)); }
 std::string GameSettings::SupportAddress() { return Text(SupportAddressKey); }
 std::string GameSettings::AdsSdkKey() { return Text(AdsSdkKeyKey); }
+
+std::string GameSettings::AdsServerUrl() {
+    std::string url = ResolveAddress(Text(AdsServerUrlKey));
+    if (url.empty()) {
+        return ContentUrl();
+    }
+    if (url.back() != '/') {
+        url += '/';
+    }
+    return url;
+}
 std::string GameSettings::AnalyticsAppId() { return Text(AnalyticsAppIdKey); }
 std::string GameSettings::SessionTrackingApiKey() { return Text(SessionTrackingApiKeyKey); }
 std::string GameSettings::SocialAppId() { return Text(SocialAppIdKey); }

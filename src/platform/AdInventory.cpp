@@ -1,5 +1,6 @@
 #include "platform/AdInventory.h"
 
+#include "engine/io/BoundedJson.h"
 #include "engine/io/FileUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -157,13 +158,13 @@ bool AdInventory::IsSafeCreativePath(std::string_view path) {
 }
 
 std::optional<AdInventory> AdInventory::Parse(std::string_view text, std::string& error) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& parseError) {
-        error = std::string("not well-formed JSON: ") + parseError.what();
+    std::string reason;
+    const std::optional<Json> parsed = BoundedJson::ParseText(text, reason);
+    if (!parsed) {
+        error = "not well-formed JSON: " + reason;
         return std::nullopt;
     }
+    const Json& root = *parsed;
     try {
         if (!root.is_object()) {
             throw InventoryError{"(document): expected an object"};

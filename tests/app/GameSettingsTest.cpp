@@ -186,6 +186,12 @@ TEST_F(GameSettingsTest, AddressesWithoutASchemeLieOnTheContentServer) {
     }
     // The probes follow the content server wherever it is.
     EXPECT_EQ(GameSettings::SecondProbeUrl(), "http://192.168.1.20:8080/remote_config.json");
+    // So do the house ads, unless they are given a server of their own.
+    EXPECT_EQ(GameSettings::AdsServerUrl(), "http://192.168.1.20:8080/");
+    ASSERT_TRUE(GameSettings::Override("ads_server_url", "house-ads"));
+    EXPECT_EQ(GameSettings::AdsServerUrl(), "http://192.168.1.20:8080/house-ads/");
+    ASSERT_TRUE(GameSettings::Override("ads_server_url", "https://ads.orvia.example"));
+    EXPECT_EQ(GameSettings::AdsServerUrl(), "https://ads.orvia.example/");
 }
 
 TEST_F(GameSettingsTest, ThePartnersPageIsThePrivacyPageAtItsAppendix) {
