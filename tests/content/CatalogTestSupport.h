@@ -11,6 +11,7 @@
 #include "tasks/Task.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +36,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        root = std::filesystem::temp_directory_path() / "orvia-tests" / name;
+        // The process id keeps two test runs at the same time (two checkouts) out of each other's way.
+        root = std::filesystem::temp_directory_path() / "orvia-tests" / (name + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(root);
         DataStorage::SetDataDirectory(root);
         loop = std::make_unique<test::TaskTestLoop>();

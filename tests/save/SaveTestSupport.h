@@ -12,6 +12,7 @@
 #include "tasks/Task.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +33,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        root = std::filesystem::temp_directory_path() / "orvia-save-tests" / name;
+        // The process id keeps two test runs at the same time (two checkouts) out of each other's way.
+        root = std::filesystem::temp_directory_path() / "orvia-save-tests" / (name + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(root);
         loop = std::make_unique<test::TaskTestLoop>();
         DataStorage::SetDataDirectory(root);
