@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ads/BaseAdStrategy.h"
 #include "ads/IBannerDispatcher.h"
 #include "ads/IVideoDispatcher.h"
 #include "engine/core/Event.h"
 #include "platform/IAdsSdk.h"
 
 #include <memory>
+#include <vector>
 
 namespace orvia {
 
@@ -14,16 +16,22 @@ namespace orvia {
 // need them (`Advertisement::Rewarded()->IsReady()`), never caching one, because the hub swaps
 // what they hold: the do-nothing substitutes (DummyBanner, DummyDispatcher) until the ad network
 // has started, its real dispatchers afterwards, and the substitutes again for the banner and the
-// interstitial when the player turns ads off (IsAdsOff). Rewarded videos stay available whatever
-// IsAdsOff says.
+// interstitial while the player has ads turned off (IsAdsOff). Rewarded videos stay available
+// whatever IsAdsOff says.
 //
-// FIXME: this build has no ad network yet. Init installs the substitutes and watches IsAdsOff, but
-// nothing ever replaces them, so every IsReady is false, every show ends NotLoaded at once, banner
-// calls do nothing, Initialized is never raised and IsInited stays false. The network's start-up
-// step will fill the slots through the setters below.
+// Start-up: the composition root hands over the ad network (SetSdk); Init, in the splash, sets its
+// key and starts it. When the network reports that it has started, the start-up step fills the
+// slots, ties the units to the music (paused while an ad is on screen) and to analytics, raises
+// Initialized, asks once for an interstitial and a rewarded video, and starts the strategies that
+// keep both loaded. Turning ads off hides the banner and empties the banner and interstitial
+// slots; turning them on again puts fresh units in, tied up the same way, and restarts the
+// interstitial strategy.
+//
+// The debug switch IsEnabled ("OnOffAd") turns every ad off for a while: the strategies stop,
+// the banner hides, and the video slots read as their substitutes until it is turned on again.
 //
 // Static; process-wide. The slots may be read from any thread (a strategy loop holds its own
-// reference); Init, OnAdsChanged and the setters run on the main thread.
+// reference); everything else runs on the main thread.
 class Advertisement {
 public:
     // The ad network the game talks to. The composition root hands it over before the first scene
@@ -33,37 +41,49 @@ public:
 
     // Raised once the ad network has started and the real dispatchers are in the slots.
     static Event<>& Initialized();
+    // Raised on the main thread when the banner slot changes hands or its banner loads, so the
+    // level screen can give the banner's band back to the field or take it.
+    static Event<>& BannerChanged();
 
     static std::shared_ptr<IBannerDispatcher> Banner();
     static std::shared_ptr<IVideoDispatcher> Interstitial();
     static std::shared_ptr<IVideoDispatcher> Rewarded();
 
-    // For the ad network's start-up step (and tests); null puts the substitute back.
+    // For the start-up step (and tests); null puts the substitute back.
     static void SetBanner(std::shared_ptr<IBannerDispatcher> banner);
     static void SetInterstitial(std::shared_ptr<IVideoDispatcher> interstitial);
     static void SetRewarded(std::shared_ptr<IVideoDispatcher> rewarded);
+
+    // Whether a banner is loaded and may be shown now: the level screen keeps its band only then.
+    static bool IsBannerLoaded();
 
     // True once the ad network's start-up step has run.
     static bool IsInited();
     static void SetIsInited(bool value);
 
-    // The switch of the "OnOffAd" debug command; true at start. Nothing reads it yet.
+    // The running strategies: the rewarded one first, then the interstitial one.
+    static const std::vector<std::shared_ptr<BaseAdStrategy>>& Strategies();
+
+    // The switch of the "OnOffAd" debug command; true at start.
     static bool IsEnabled();
     static void SetEnabled(bool value);
 
-    // Start-up, after the element pool and the texts are ready: installs the substitutes in every
-    // slot and follows changes of PlayerGlobalSettings::IsAdsOff. Again after Reset only.
+    // Start-up, after the element pool and the texts are ready: follows IsAdsOff, gives the ad
+    // network its key and starts it. Again after Reset only.
     static void Init();
 
-    // IsAdsOff changed to `isAdsOff`. Turning ads off hides the banner and puts the substitutes in
-    // the banner and interstitial slots.
-    // FIXME: turning them back on should install a new interstitial dispatcher and banner on the
-    // configured ad units; with no ad network the substitutes stay.
+    // IsAdsOff changed to `isAdsOff` (see the class comment).
     static void OnAdsChanged(bool isAdsOff);
+    // Starts (true) or completes (false) every strategy.
+    static void EnableAds(bool isEnable);
 
-    // Substitutes in every slot, flags back to their start values, the IsAdsOff handler and the
-    // Initialized handlers removed. For tests; call before PlayerGlobalSettings::Unload.
+    // Strategies completed and dropped, substitutes in every slot, flags back to their start
+    // values, the IsAdsOff and network handlers removed, the network forgotten. For tests; call
+    // before PlayerGlobalSettings::Unload.
     static void Reset();
+
+private:
+    static void OnSdkInitialized();
 };
 
 }  // namespace orvia

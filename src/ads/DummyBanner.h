@@ -11,6 +11,7 @@ class DummyBanner final : public IBannerDispatcher {
 public:
     void Show() override;
     void Hide() override;
+    bool IsLoaded() const override { return false; }
 };
 
 }  // namespace orvia

@@ -3,7 +3,9 @@
 #include "ads/Advertisement.h"
 #include "ads/IVideoDispatcher.h"
 #include "analytics/AnalyticsEvents.h"
+#include "app/ConfigManager.h"
 #include "content/DataMap.h"
+#include "save/PlayerGlobalSettings.h"
 #include "tasks/TasksUtils.h"
 
 #include <memory>
@@ -18,12 +20,65 @@ std::function<bool()>& AvailabilityRule() {
     return rule;
 }
 
+bool PacingAllows() {
+    if (PlayerGlobalSettings::IsAdsOff().Value() || !Advertisement::IsEnabled()) {
+        return false;
+    }
+    const int required = PlayerGlobalSettings::IsFirstLaunch() ? ConfigManager::InterstitialStartLevel() : 1;
+    return InterstitialAdStrategy::InterstitialDelayTimer().IsElapsed() && DataMap::StartedLevelsCount() >= required;
+}
+
 }  // namespace
 
+InterstitialAdStrategy::InterstitialAdStrategy(std::shared_ptr<IAdDispatcher> dispatcher)
+    : BaseAdStrategy(std::move(dispatcher)) {
+    Observe(AdDispatcher().get());
+}
+
+InterstitialAdStrategy::~InterstitialAdStrategy() { Observe(nullptr); }
+
+void InterstitialAdStrategy::SetAdDispatcher(std::shared_ptr<IAdDispatcher> dispatcher) {
+    BaseAdStrategy::SetAdDispatcher(std::move(dispatcher));
+    Observe(AdDispatcher().get());
+}
+
+void InterstitialAdStrategy::Observe(IAdDispatcher* dispatcher) {
+    if (_observed) {
+        _observed->Shown.Unsubscribe(std::exchange(_shown, 0));
+    }
+    _observed = dispatcher;
+    if (_observed) {
+        _shown = _observed->Shown.Subscribe([] {
+            const int delay = ConfigManager::InterstitialDelay();
+            if (delay > 0) {
+                InterstitialDelayTimer().StartOrUpdate(std::chrono::seconds(delay));
+            }
+        });
+    }
+}
+
+Timer& InterstitialAdStrategy::InterstitialDelayTimer() {
+    static Timer timer;
+    return timer;
+}
+
+void InterstitialAdStrategy::OnStart() {
+    const auto sdk = Advertisement::Sdk();
+    if (sdk && sdk->IsInitialized() && !PlayerGlobalSettings::IsAdsOff().Value()) {
+        RunLoop();
+    }
+}
+
+void InterstitialAdStrategy::OnComplete() {
+    InterstitialDelayTimer().Break();
+    StopObservation();
+}
+
+bool InterstitialAdStrategy::ShouldStopObservation() const { return PlayerGlobalSettings::IsAdsOff().Value(); }
+
 bool InterstitialAdStrategy::IsInterstitialAvailable() {
-    // No ad network, so no interstitial could be shown whatever the rules say.
     const std::function<bool()>& rule = AvailabilityRule();
-    return rule ? rule() : false;
+    return rule ? rule() : PacingAllows();
 }
 
 void InterstitialAdStrategy::SetAvailability(std::function<bool()> rule) { AvailabilityRule() = std::move(rule); }

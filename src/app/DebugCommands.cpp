@@ -13,11 +13,6 @@ namespace orvia {
 
 namespace {
 
-std::function<void()>& MediationDebugger() {
-    static std::function<void()> show;
-    return show;
-}
-
 std::function<void()>& TestNotificationHook() {
     static std::function<void()> schedule;
     return schedule;
@@ -33,8 +28,8 @@ void RestartApplication() {
 }
 
 void ShowMediationDebugger() {
-    if (const auto& show = MediationDebugger()) {
-        show();
+    if (const auto sdk = Advertisement::Sdk()) {
+        sdk->ShowMediationDebugger();
         return;
     }
     Log::Info("[Debug commands] No ad network is running: there is no mediation debugger to show");
@@ -71,15 +66,12 @@ void DebugCommands::Unregister() {
     }
 }
 
-void DebugCommands::SetMediationDebugger(std::function<void()> show) { MediationDebugger() = std::move(show); }
-
 void DebugCommands::SetTestNotification(std::function<void()> schedule) {
     TestNotificationHook() = std::move(schedule);
 }
 
 void DebugCommands::Reset() {
     Unregister();
-    MediationDebugger() = nullptr;
     TestNotificationHook() = nullptr;
 }
 

@@ -10,12 +10,13 @@ namespace orvia {
 //                                                  loading flow runs again (its entry cancels
 //                                                  MainThreadHelper::DisposeToken)
 //   "ShowAd"            "Show AD info"             the ad network's mediation debugger
+//                                                  (Advertisement::Sdk())
 //   "TestNotification"  "Fire test notification"   the test notification is scheduled, then the
 //                                                  application quits (so that it shows outside)
 //   "OnOffAd"           "Turns off or on ad"       flips Advertisement::IsEnabled
-// The mediation debugger and the test notification belong to services that plug them in with
-// the setters; until they do, those two commands say so in the log (the test notification still
-// quits). Static; main thread only.
+// The test notification belongs to a service that plugs it in with its setter; until it does,
+// the command says so in the log (and still quits), as "ShowAd" does when no ad network was
+// handed over. Static; main thread only.
 class DebugCommands {
 public:
     static constexpr const char* Restart = "Restart";
@@ -28,13 +29,11 @@ public:
     static void Register();
     static void Unregister();
 
-    // Opens the ad network's mediation debugger; empty: "ShowAd" only logs.
-    static void SetMediationDebugger(std::function<void()> show);
     // Schedules the test notification (Notifications::ScheduleTestNotification); empty:
     // "TestNotification" only logs before quitting.
     static void SetTestNotification(std::function<void()> schedule);
 
-    // Unregistered and both hooks empty. For tests.
+    // Unregistered and the hook empty. For tests.
     static void Reset();
 };
 

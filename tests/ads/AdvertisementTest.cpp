@@ -1,152 +1,265 @@
 #include "ads/Advertisement.h"
 
+#include "ads/AdsTestSupport.h"
+#include "ads/Banner.h"
 #include "ads/DummyBanner.h"
 #include "ads/DummyDispatcher.h"
 #include "ads/InterstitialAdStrategy.h"
+#include "ads/InterstitialDispatcher.h"
+#include "ads/RewardedAdStrategy.h"
+#include "ads/RewardedDispatcher.h"
 #include "save/PlayerGlobalSettings.h"
-#include "save/SaveTestSupport.h"
+#include "tasks/MainThreadHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace orvia {
 namespace {
 
-class FakeBanner final : public IBannerDispatcher {
-public:
-    void Show() override { ++shows; }
-    void Hide() override { ++hides; }
-    int shows = 0;
-    int hides = 0;
-};
+using namespace std::chrono_literals;
+using test::FakeAdsSdk;
 
-// A unit that always has an ad: it stands for a real dispatcher that the network's start-up put
-// into a slot.
-class ReadyVideo final : public IVideoDispatcher {
-public:
-    bool IsReady() const override { return true; }
-    Task<bool> LoadAsync() override { return Task<bool>::FromResult(true); }
-    Task<AdDisplayResult> ShowAsync() override { return Task<AdDisplayResult>::FromResult(AdDisplayResult::Success); }
-};
-
-class AdvertisementTest : public testing::SaveFixture {
+class AdvertisementTest : public testing::AdsFixture {
 protected:
-    void SetUp() override {
-        SaveFixture::SetUp();
-        Advertisement::Reset();
-    }
-
-    void TearDown() override {
-        // Before the settings go: Reset removes its handler from IsAdsOff.
-        Advertisement::Reset();
-        SaveFixture::TearDown();
-    }
-
     template <typename T, typename Slot>
     static bool Holds(const std::shared_ptr<Slot>& slot) {
         return dynamic_cast<T*>(slot.get()) != nullptr;
     }
+
+    std::string Load(const char* call, const std::string& id) const { return std::string(call) + " " + id; }
+    int InterstitialLoads() const { return sdk->CountOf(Load("LoadInterstitial", Units().InterstitialAdUnitId)); }
+    int RewardedLoads() const { return sdk->CountOf(Load("LoadRewardedAd", Units().RewardedAdUnitId)); }
+
+    // Lets the strategy loops run for `span` of clock time, giving their worker steps the chance
+    // to keep up.
+    void LetLoopsRun(std::chrono::nanoseconds span) {
+        for (auto passed = 0ns; passed < span; passed += 100ms) {
+            RunFor(100ms);
+            loop->Settle([] { return false; }, 200);
+        }
+    }
 };
 
-TEST_F(AdvertisementTest, WithoutAnAdNetworkNothingIsReadyAndEveryShowEndsAtOnce) {
-    for (const bool isInitialized : {false, true}) {
-        SCOPED_TRACE(isInitialized ? "after Init" : "before Init");
-        if (isInitialized) {
-            Advertisement::Init();
-        }
-        for (const auto& dispatcher : {Advertisement::Interstitial(), Advertisement::Rewarded()}) {
-            ASSERT_TRUE(dispatcher);
-            int raised = 0;
-            const SubscriptionId shown = dispatcher->Shown.Subscribe([&] { ++raised; });
-            const SubscriptionId hidden = dispatcher->Hidden.Subscribe([&] { ++raised; });
-            const SubscriptionId loaded = dispatcher->Loaded.Subscribe([&] { ++raised; });
+// --- Start-up -----------------------------------------------------------------------------------
 
-            EXPECT_FALSE(dispatcher->IsReady());
-            const Task<AdDisplayResult> show = dispatcher->ShowAsync();
-            ASSERT_TRUE(show.IsCompleted()) << "no frame passes for an ad that is not there";
-            EXPECT_EQ(show.Result(), AdDisplayResult::NotLoaded);
-            const Task<bool> load = dispatcher->LoadAsync();
-            ASSERT_TRUE(load.IsCompleted());
-            EXPECT_FALSE(load.Result());
-            EXPECT_EQ(raised, 0);
-
-            dispatcher->Shown.Unsubscribe(shown);
-            dispatcher->Hidden.Unsubscribe(hidden);
-            dispatcher->Loaded.Unsubscribe(loaded);
-        }
-        EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
-        Advertisement::Banner()->Show();
-        Advertisement::Banner()->Hide();
-        EXPECT_FALSE(InterstitialAdStrategy::IsInterstitialAvailable());
-        EXPECT_FALSE(Advertisement::IsInited()) << "there is no network start-up to report";
-    }
-    EXPECT_TRUE(Advertisement::IsEnabled());
-}
-
-TEST_F(AdvertisementTest, TurningAdsOffHidesTheBannerAndRemovesInterstitialsButNotRewardedVideos) {
+TEST_F(AdvertisementTest, UntilTheNetworkHasStartedEverySlotHoldsItsDoNothingSubstitute) {
+    sdk->initializeAtOnce = false;
     Advertisement::Init();
-    auto banner = std::make_shared<FakeBanner>();
-    auto rewarded = std::make_shared<ReadyVideo>();
-    Advertisement::SetBanner(banner);
-    Advertisement::SetInterstitial(std::make_shared<ReadyVideo>());
-    Advertisement::SetRewarded(rewarded);
-    ASSERT_TRUE(Advertisement::Interstitial()->IsReady());
-
-    PlayerGlobalSettings::IsAdsOff().SetValue(true);
-    EXPECT_EQ(banner->hides, 1);
-    EXPECT_EQ(banner->shows, 0);
-    EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
-    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
-    EXPECT_FALSE(Advertisement::Interstitial()->IsReady());
-    EXPECT_EQ(Advertisement::Rewarded(), rewarded);
-
-    // Nothing can bring the real units back without a network: the substitutes stay.
-    PlayerGlobalSettings::IsAdsOff().SetValue(false);
-    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
-    EXPECT_EQ(Advertisement::Rewarded(), rewarded);
-}
-
-TEST_F(AdvertisementTest, AnEmptySlotGetsItsSubstituteAndResetForgetsEverything) {
-    Advertisement::SetRewarded(std::make_shared<ReadyVideo>());
-    Advertisement::SetRewarded(nullptr);
-    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Rewarded()));
-    Advertisement::SetBanner(nullptr);
-    EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
-
-    Advertisement::Init();
-    Advertisement::SetInterstitial(std::make_shared<ReadyVideo>());
-    Advertisement::SetIsInited(true);
-    Advertisement::SetEnabled(false);
-    int initialized = 0;
-    Advertisement::Initialized().Subscribe([&] { ++initialized; });
-    Advertisement::Reset();
-
-    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
+    EXPECT_EQ(sdk->Calls(), (std::vector<std::string>{"SetSdkKey orvia-house-ads", "Initialize"}));
+    loop->Frames(5);
     EXPECT_FALSE(Advertisement::IsInited());
-    EXPECT_TRUE(Advertisement::IsEnabled());
-    Advertisement::Initialized().Invoke();
-    EXPECT_EQ(initialized, 0);
-    // Its IsAdsOff handler went too.
-    auto banner = std::make_shared<FakeBanner>();
-    Advertisement::SetBanner(banner);
-    PlayerGlobalSettings::IsAdsOff().SetValue(true);
-    EXPECT_EQ(banner->hides, 0);
+    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Rewarded()));
+    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
+    EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
+    EXPECT_FALSE(Advertisement::Rewarded()->IsReady());
+    EXPECT_EQ(Await(Advertisement::Rewarded()->ShowAsync()), AdDisplayResult::NotLoaded);
+    EXPECT_TRUE(Advertisement::Strategies().empty());
 }
 
-TEST_F(AdvertisementTest, DisplayResultsKeepTheirNumbers) {
-    struct Case {
-        AdDisplayResult result;
-        int number;
-        const char* name;
+TEST_F(AdvertisementTest, WithoutANetworkInitKeepsTheSubstitutesAndSaysSo) {
+    Advertisement::SetSdk(nullptr);
+    Advertisement::Init();
+    loop->Frames(3);
+    EXPECT_FALSE(Advertisement::IsInited());
+    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Rewarded()));
+    EXPECT_TRUE(log->Contains("[Advertisement] No ad network was handed over"));
+}
+
+TEST_F(AdvertisementTest, TheStartUpStepFillsTheSlotsLoadsOnceAndStartsBothStrategies) {
+    sdk->initializeAtOnce = false;
+    sdk->raiseOnOtherThread = true;
+    int initialized = 0;
+    Advertisement::Initialized().Subscribe([&] {
+        ++initialized;
+        EXPECT_TRUE(Holds<RewardedDispatcher>(Advertisement::Rewarded())) << "the slots are filled before";
+    });
+    Advertisement::Init();
+    sdk->ClearCalls();
+    sdk->FinishInitialize();
+    ASSERT_TRUE(loop->Settle([] { return Advertisement::IsInited(); }));
+
+    EXPECT_EQ(initialized, 1);
+    EXPECT_TRUE(Holds<InterstitialDispatcher>(Advertisement::Interstitial()));
+    EXPECT_TRUE(Holds<Banner>(Advertisement::Banner()));
+    const std::vector<std::string> expected{
+        "CreateBanner " + Units().BannerAdUnitId + " BottomCenter",
+        "SetBannerBackgroundColor " + Units().BannerAdUnitId,
+        Load("LoadInterstitial", Units().InterstitialAdUnitId),
+        Load("LoadRewardedAd", Units().RewardedAdUnitId),
     };
-    const Case cases[] = {{AdDisplayResult::NotLoaded, 0, "NotLoaded"},
-                          {AdDisplayResult::Failed, 1, "Failed"},
-                          {AdDisplayResult::Canceled, 2, "Canceled"},
-                          {AdDisplayResult::Success, 3, "Success"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(c.result), c.number);
-        EXPECT_EQ(AdDisplayResultName(c.result), c.name);
+    ASSERT_GE(sdk->Calls().size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(sdk->Calls().begin(), sdk->Calls().begin() + 4), expected);
+    ASSERT_EQ(Advertisement::Strategies().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RewardedAdStrategy>(Advertisement::Strategies()[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InterstitialAdStrategy>(Advertisement::Strategies()[1]));
+    EXPECT_TRUE(Advertisement::Strategies()[0]->IsRunning());
+    EXPECT_TRUE(Advertisement::Strategies()[1]->IsRunning());
+
+    // The network saying it again changes nothing.
+    sdk->FinishInitialize();
+    loop->Frames(3);
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(Advertisement::Strategies().size(), 2u);
+}
+
+TEST_F(AdvertisementTest, WithAdsOffTheNetworkStartsWithRewardedVideosOnly) {
+    PlayerGlobalSettings::IsAdsOff().SetValue(true);
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Loaded();
+    StartAds();
+    EXPECT_TRUE(Holds<RewardedDispatcher>(Advertisement::Rewarded()));
+    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
+    EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
+    EXPECT_EQ(sdk->CountOf("CreateBanner " + Units().BannerAdUnitId + " BottomCenter"), 0);
+    EXPECT_TRUE(Advertisement::Strategies()[0]->IsRunning());
+    EXPECT_FALSE(Advertisement::Strategies()[1]->IsRunning());
+    EXPECT_FALSE(InterstitialAdStrategy::IsInterstitialAvailable());
+
+    sdk->rewardedShow = FakeAdsSdk::ShowAnswer::WatchedToEnd;
+    ASSERT_TRUE(loop->Settle([] { return Advertisement::Rewarded()->IsReady(); }));
+    EXPECT_EQ(Await(Advertisement::Rewarded()->ShowAsync()), AdDisplayResult::Success);
+}
+
+// --- Music and analytics ------------------------------------------------------------------------
+
+TEST_F(AdvertisementTest, TheMusicPausesWhileAnAdIsOnScreenAndLoadsAndClosesAreReported) {
+    // The loads take their time, so the strategies' loaders are there when they end.
+    StartAds();
+    ASSERT_TRUE(loop->Settle([&] {
+        return log->Contains("Interstitial Load start") && log->Contains("Rewarded Load start");
+    }));
+    sdk->FinishInterstitialLoad(Units().InterstitialAdUnitId);
+    sdk->FinishRewardedLoad(Units().RewardedAdUnitId);
+    ASSERT_TRUE(loop->Settle([&] { return Reported("ads_interstitial_loading_loaded") > 0; }));
+    ASSERT_TRUE(loop->Settle([&] { return Reported("ads_rewarded_loading_started") > 0; }));
+
+    for (const auto& unit : {Advertisement::Interstitial(), Advertisement::Rewarded()}) {
+        bool pausedDuringTheAd = false;
+        const SubscriptionId watch = unit->Shown.Subscribe([&] { pausedDuringTheAd = SoundManager::IsMusicPaused(); });
+        sdk->interstitialShow = FakeAdsSdk::ShowAnswer::ClosedEarly;
+        sdk->rewardedShow = FakeAdsSdk::ShowAnswer::ClosedEarly;
+        Await(unit->ShowAsync());
+        unit->Shown.Unsubscribe(watch);
+        EXPECT_TRUE(pausedDuringTheAd);
+        EXPECT_FALSE(SoundManager::IsMusicPaused());
+    }
+    EXPECT_EQ(Reported("ads_interstitial_closed"), 1) << "only the interstitial's close is reported";
+}
+
+// --- Keeping ads loaded -------------------------------------------------------------------------
+
+TEST_F(AdvertisementTest, AMissingAdIsAskedForAgainAThirdOfASecondAfterEachFailure) {
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    StartAds();
+    const int before = RewardedLoads();
+    LetLoopsRun(3s);
+    // One request every 0.3 s, give or take the steps' own frames.
+    EXPECT_GE(RewardedLoads() - before, 6);
+    EXPECT_LE(RewardedLoads() - before, 11);
+    EXPECT_GE(InterstitialLoads(), 6);
+}
+
+TEST_F(AdvertisementTest, ALoadedAdIsOnlyCheckedAndTheNextIsAskedForSoonAfterAShow) {
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Loaded();
+    StartAds();
+    ASSERT_TRUE(loop->Settle([] { return Advertisement::Rewarded()->IsReady(); }));
+    LetLoopsRun(500ms);
+    const int loaded = RewardedLoads();
+    LetLoopsRun(2s);
+    EXPECT_EQ(RewardedLoads(), loaded) << "a ready ad is not asked for again";
+
+    sdk->rewardedShow = FakeAdsSdk::ShowAnswer::WatchedToEnd;
+    EXPECT_EQ(Await(Advertisement::Rewarded()->ShowAsync()), AdDisplayResult::Success);
+    LetLoopsRun(700ms);
+    EXPECT_GT(RewardedLoads(), loaded);
+    EXPECT_TRUE(Advertisement::Rewarded()->IsReady());
+}
+
+TEST_F(AdvertisementTest, AReloadOfTheGameDoesNotStopTheLoops) {
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    StartAds();
+    LetLoopsRun(600ms);
+    MainThreadHelper::ResetApp();
+    LetLoopsRun(300ms);
+    const int before = RewardedLoads();
+    LetLoopsRun(2s);
+    EXPECT_GE(RewardedLoads() - before, 4);
+    EXPECT_TRUE(Advertisement::Strategies()[0]->IsRunning());
+}
+
+// --- Ads off and on -----------------------------------------------------------------------------
+
+TEST_F(AdvertisementTest, TurningAdsOffHidesTheBannerAndStopsInterstitialsButNotRewardedVideos) {
+    sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    StartAds();
+    const auto rewarded = Advertisement::Rewarded();
+    LetLoopsRun(600ms);
+    sdk->ClearCalls();
+
+    PlayerGlobalSettings::IsAdsOff().SetValue(true);
+    EXPECT_EQ(sdk->Calls().front(), "HideBanner " + Units().BannerAdUnitId);
+    EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
+    EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
+    EXPECT_EQ(Advertisement::Rewarded(), rewarded);
+    LetLoopsRun(1s);
+    sdk->ClearCalls();
+    LetLoopsRun(2s);
+    EXPECT_EQ(InterstitialLoads(), 0) << "the interstitial loop has ended";
+    EXPECT_GE(RewardedLoads(), 4);
+    EXPECT_FALSE(Advertisement::Strategies()[1]->IsRunning());
+}
+
+TEST_F(AdvertisementTest, TurningAdsBackOnBringsUnitsThatAreLoadedAndPauseTheMusicAgain) {
+    sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
+    StartAds();
+    PlayerGlobalSettings::IsAdsOff().SetValue(true);
+    LetLoopsRun(1s);
+
+    sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Loaded();
+    sdk->ClearCalls();
+    PlayerGlobalSettings::IsAdsOff().SetValue(false);
+    EXPECT_TRUE(Holds<InterstitialDispatcher>(Advertisement::Interstitial()));
+    EXPECT_TRUE(Holds<Banner>(Advertisement::Banner()));
+    EXPECT_EQ(sdk->CountOf("CreateBanner " + Units().BannerAdUnitId + " BottomCenter"), 1);
+    EXPECT_TRUE(Advertisement::Strategies()[1]->IsRunning());
+    ASSERT_TRUE(loop->Settle([] { return Advertisement::Interstitial()->IsReady(); }));
+    EXPECT_GE(InterstitialLoads(), 1) << "the strategy loads the new unit";
+
+    bool paused = false;
+    Advertisement::Interstitial()->Shown.Subscribe([&] { paused = SoundManager::IsMusicPaused(); });
+    sdk->interstitialShow = FakeAdsSdk::ShowAnswer::ClosedEarly;
+    EXPECT_EQ(Await(Advertisement::Interstitial()->ShowAsync()), AdDisplayResult::Success);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(Reported("ads_interstitial_closed"), 1);
+}
+
+TEST_F(AdvertisementTest, TheDebugSwitchTurnsEveryAdOffUntilItIsTurnedOnAgain) {
+    sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Loaded();
+    sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Loaded();
+    StartAds();
+    ASSERT_TRUE(loop->Settle([] { return Advertisement::Rewarded()->IsReady(); }));
+    sdk->ClearCalls();
+
+    Advertisement::SetEnabled(false);
+    EXPECT_EQ(sdk->CountOf("HideBanner " + Units().BannerAdUnitId), 1);
+    EXPECT_FALSE(Advertisement::Rewarded()->IsReady());
+    EXPECT_FALSE(Advertisement::Interstitial()->IsReady());
+    EXPECT_FALSE(InterstitialAdStrategy::IsInterstitialAvailable());
+    Advertisement::Banner()->Show();
+    EXPECT_EQ(sdk->CountOf("ShowBanner " + Units().BannerAdUnitId), 0);
+    for (const auto& strategy : Advertisement::Strategies()) {
+        EXPECT_FALSE(strategy->IsRunning());
+    }
+
+    Advertisement::SetEnabled(true);
+    EXPECT_TRUE(Advertisement::Rewarded()->IsReady());
+    for (const auto& strategy : Advertisement::Strategies()) {
+        EXPECT_TRUE(strategy->IsRunning());
     }
 }
 

@@ -3,13 +3,16 @@
 #include "ads/Advertisement.h"
 #include "engine/core/SceneManager.h"
 #include "platform/DebugConsole.h"
+#include "support/FakeAdsSdk.h"
 #include "support/LogCapture.h"
 #include "support/TestApplication.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace orvia {
 namespace {
@@ -25,6 +28,7 @@ protected:
         DebugCommands::Reset();
         DebugConsole::Reset();
         Advertisement::SetEnabled(true);
+        Advertisement::SetSdk(nullptr);
         UIManager::ResetState();
     }
 
@@ -55,10 +59,10 @@ TEST_F(DebugCommandsTest, ShowAdOpensTheMediationDebuggerWhenTheAdNetworkGaveOne
     DebugConsole::Execute("ShowAd");
     EXPECT_TRUE(log.Contains("[Debug commands] No ad network is running: there is no mediation debugger to show"));
 
-    int shown = 0;
-    DebugCommands::SetMediationDebugger([&shown] { ++shown; });
+    auto sdk = std::make_shared<test::FakeAdsSdk>();
+    Advertisement::SetSdk(sdk);
     DebugConsole::Execute("ShowAd");
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(sdk->Calls(), std::vector<std::string>{"ShowMediationDebugger"});
 }
 
 TEST_F(DebugCommandsTest, TestNotificationSchedulesItAndThenQuits) {

@@ -62,8 +62,11 @@ public:
         }
     }
 
+    bool IsLoaded() const override { return loaded; }
+
     int shows = 0;
     int hides = 0;
+    bool loaded = true;
     std::function<void()> onHide;
 };
 
