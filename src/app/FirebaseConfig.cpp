@@ -6,6 +6,8 @@
 #include "save/SaveManager.h"
 #include "tasks/TasksUtils.h"
 
+#include <algorithm>
+
 namespace orvia {
 
 namespace {
@@ -76,13 +78,39 @@ std::optional<FirebaseConfig::ConfigData> FirebaseConfig::ConfigData::FromFields
     return data;
 }
 
+namespace {
+
+void HoldToRange(std::string_view key, std::int32_t& value, std::int32_t max) {
+    const std::int32_t held = std::clamp(value, std::int32_t{0}, max);
+    if (held != value) {
+        Log::Warning("[Remote config] {} = {} is outside 0..{}; {} is used", key, value, max, held);
+        value = held;
+    }
+}
+
+}  // namespace
+
+FirebaseConfig::ConfigData FirebaseConfig::Sane(ConfigData data) {
+    HoldToRange(StartHintsKey, data.StartHints, MaxStartHints);
+    HoldToRange(PromoHintIntervalKey, data.PromoHintInterval, MaxSeconds);
+    HoldToRange(InterstitialDelayKey, data.InterstitialDelay, MaxSeconds);
+    HoldToRange(InterstitialStartLevelKey, data.InterstitialStartLevel, MaxLevel);
+    return data;
+}
+
 FirebaseConfig::FirebaseConfig(std::string configPath, std::shared_ptr<IRemoteConfigService> service)
     : _configPath(std::move(configPath)), _service(std::move(service)) {}
 
 Task<> FirebaseConfig::Init() {
-    // A damaged cache is set aside by the save manager and reads as none.
-    std::optional<ConfigData> cached = co_await SaveManager::ReadAsync<ConfigData>(_configPath);
-    _data = cached ? *cached : ConfigData{};
+    // A damaged cache is set aside by the save manager and reads as none; one that cannot be
+    // read at all is no reason to stop either: the server's values or the defaults hold.
+    std::optional<ConfigData> cached;
+    try {
+        cached = co_await SaveManager::ReadAsync<ConfigData>(_configPath);
+    } catch (const SaveFileError& error) {
+        Log::Warning("[Remote config] The cached settings can't be read, the defaults hold: {}", error.what());
+    }
+    _data = cached ? Sane(*cached) : ConfigData{};
     co_await Load();
 }
 
@@ -108,7 +136,7 @@ FirebaseConfig::ConfigData FirebaseConfig::Parse() const {
     ParseInt(service, InterstitialDelayKey, data.InterstitialDelay);
     ParseInt(service, InterstitialStartLevelKey, data.InterstitialStartLevel);
     ParseBool(service, InterstitialEndLevelKey, data.InterstitialEndLevel);
-    return data;
+    return Sane(data);
 }
 
 FirebaseConfig::ConfigData FirebaseConfig::Data() const {

@@ -52,6 +52,13 @@ public:
     static constexpr std::string_view InterstitialStartLevelKey = "interstitial_start_level";
     static constexpr std::string_view InterstitialEndLevelKey = "interstitial_end_level";
 
+    // The sane ranges of the integer settings; a value outside is held to the nearest end (with
+    // a warning), whether it came from the server or from the cache. No setting is negative.
+    static constexpr std::int32_t MaxStartHints = 1000;
+    static constexpr std::int32_t MaxSeconds = 24 * 60 * 60;
+    static constexpr std::int32_t MaxLevel = 1'000'000;
+    static ConfigData Sane(ConfigData data);
+
     // `configPath` is the cache file; the service may be set later (SetService), before Init.
     FirebaseConfig(std::string configPath, std::shared_ptr<IRemoteConfigService> service);
     FirebaseConfig(const FirebaseConfig&) = delete;

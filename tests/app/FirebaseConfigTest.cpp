@@ -106,19 +106,60 @@ TEST_F(FirebaseConfigTest, ValuesThatDoNotReadAsTheirTypeKeepTheDefaults) {
     }
 }
 
-TEST_F(FirebaseConfigTest, StartHintsBeyondThirtyTwoBitsKeepTheLowBits) {
+TEST_F(FirebaseConfigTest, StartHintsBeyondThirtyTwoBitsKeepTheLowBitsWithinTheSaneRange) {
     const std::vector<std::pair<std::string, std::int32_t>> cases{
         {"4294967299", 3},
         {"\"4294967297\"", 1},
-        {"-1", -1},
-        {"2147483648", INT32_MIN},
-        {"9223372036854775807", -1},
+        {"-1", 0},
+        {"2147483648", 0},
+        {"9223372036854775807", 0},
         {"18446744073709551615", 3},  // not a 64-bit integer at all: the default
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
         EXPECT_EQ(Parsed(R"({"start_hints": )" + value + "}").StartHints, expected);
     }
+}
+
+TEST_F(FirebaseConfigTest, ValuesOutsideTheirSaneRangeAreHeldToItWithAWarning) {
+    struct Case {
+        std::string Document;
+        std::int32_t ConfigData::*Field;
+        std::int32_t Expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"start_hints": -100})", &ConfigData::StartHints, 0},
+        {R"({"start_hints": 1000000})", &ConfigData::StartHints, FirebaseConfig::MaxStartHints},
+        {R"({"promo_hint_interval": -5})", &ConfigData::PromoHintInterval, 0},
+        {R"({"promo_hint_interval": 2000000000})", &ConfigData::PromoHintInterval, FirebaseConfig::MaxSeconds},
+        {R"({"interstitial_delay": -1})", &ConfigData::InterstitialDelay, 0},
+        {R"({"interstitial_delay": 99999999})", &ConfigData::InterstitialDelay, FirebaseConfig::MaxSeconds},
+        {R"({"interstitial_start_level": -3})", &ConfigData::InterstitialStartLevel, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Document);
+        log->Clear();
+        EXPECT_EQ(Parsed(c.Document).*c.Field, c.Expected);
+        EXPECT_EQ(log->Messages(spdlog::level::warn).size(), 1u) << ::testing::PrintToString(log->Messages());
+    }
+    // The values in range stay as they are.
+    EXPECT_EQ(Parsed(R"({"start_hints": 0, "interstitial_delay": 86400})").InterstitialDelay, 86400);
+
+    // A cache that holds such values (written by hand, or by an older version) is held alike.
+    ConfigData hostile = Cached();
+    hostile.StartHints = -100;
+    WriteCache(hostile);
+    server.document = std::nullopt;
+    ASSERT_NE(RunInit(), nullptr);
+    EXPECT_EQ(ConfigManager::StartHints(), 0);
+}
+
+TEST_F(FirebaseConfigTest, ACacheThatCannotBeReadLeavesTheDefaultsAndIsNoFailureOfItsOwn) {
+    fs::create_directories(CachePath() / "x");
+    server.document = R"({"start_hints": 5})";
+    EXPECT_EQ(RunInit(), nullptr);
+    EXPECT_EQ(ConfigManager::StartHints(), 5);
+    EXPECT_TRUE(log->Contains("config.bin"));
 }
 
 TEST_F(FirebaseConfigTest, AFailedFetchFailsInitAndLeavesTheCachedValues) {
