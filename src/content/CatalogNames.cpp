@@ -1,28 +1,48 @@
 #include "content/CatalogNames.h"
 
-#include "engine/io/FileUtil.h"
+#include <array>
+#include <cctype>
+#include <string>
 
 namespace orvia {
 
 bool CatalogNames::IsSafeName(std::string_view name) {
-    return name.size() <= MaxNameLength && FileUtil::IsSafeFileName(name);
-}
-
-bool CatalogNames::IsSafePath(std::string_view path) {
-    for (const char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
+    if (name.empty() || name.size() > MaxNameLength || name.front() == '.') {
+        return false;
+    }
+    for (const char c : name) {
+        const bool isAllowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '-' || c == '_' || c == '.';
+        if (!isAllowed) {
             return false;
         }
     }
-    if (!FileUtil::IsSafeRelativePath(path)) {
+    std::string stem(name.substr(0, name.find('.')));
+    for (char& c : stem) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static constexpr std::array<std::string_view, 4> Reserved = {"con", "prn", "aux", "nul"};
+    for (const std::string_view reserved : Reserved) {
+        if (stem == reserved) {
+            return false;
+        }
+    }
+    if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
+        stem[3] <= '9') {
         return false;
     }
-    // Each segment must also leave room for the extensions a cached file gets.
+    return true;
+}
+
+bool CatalogNames::IsSafePath(std::string_view path) {
+    if (path.empty()) {
+        return false;
+    }
     std::size_t start = 0;
     while (true) {
         const std::size_t end = path.find('/', start);
-        const std::size_t length = (end == std::string_view::npos ? path.size() : end) - start;
-        if (length > MaxNameLength) {
+        const std::string_view segment = path.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!IsSafeName(segment)) {
             return false;
         }
         if (end == std::string_view::npos) {

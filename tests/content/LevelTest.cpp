@@ -152,10 +152,19 @@ TEST_F(LevelTest, RestartForgetsFoundItemsButStaysStarted) {
 
 TEST_F(LevelTest, CheckConfigAcceptsPlainNamesAndNestedPaths) {
     std::string reason;
-    EXPECT_TRUE(Level::CheckConfig({{"city", "rare", "sea life"}, "previews/2021/a b.jpg",
+    EXPECT_TRUE(Level::CheckConfig({{"city", "rare", "sea_life"}, "previews/2021/a-b.jpg",
                                     "bundles/android/a", 1},
                                    reason))
         << reason;
+    // The names the validator refuses are refused here too: they become file names.
+    for (const LevelConfig& config : {LevelConfig{{"sea life"}, "previews/x.jpg", "a", 1},
+                                      LevelConfig{{"city"}, "previews/a b.jpg", "a", 1},
+                                      LevelConfig{{"city"}, "previews/con.jpg", "a", 1},
+                                      LevelConfig{{"city"}, "previews/.hidden.jpg", "a", 1},
+                                      LevelConfig{{"x|y"}, "previews/x.jpg", "a", 1},
+                                      LevelConfig{{"city"}, "previews/caf\xC3\xA9.jpg", "a", 1}}) {
+        EXPECT_FALSE(Level::CheckConfig(config, reason)) << config.PreviewPath;
+    }
     EXPECT_FALSE(Level::CheckConfig({{}, "previews/x.jpg", "a//b", 1}, reason));
     EXPECT_NE(reason.find("a//b"), std::string::npos);
 }

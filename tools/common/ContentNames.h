@@ -1,19 +1,20 @@
 #pragma once
 
+#include "content/CatalogNames.h"
+
 #include <string_view>
 
 namespace orvia {
 
 // The rules for names and paths that travel from content files into file names and request
-// addresses: level names, tags, server paths, source file names. Deliberately narrow (ASCII
-// letters, digits, "-", "_" and "." inside a name), so a name is valid on every file system the
-// game runs on and never needs escaping in an address. Stateless; any thread.
+// addresses: level names, tags, server paths, source file names. They are the game's own rule
+// (CatalogNames), so that the tools refuse exactly what the game refuses. Stateless; any thread.
 class ContentNames {
 public:
-    static constexpr std::size_t MaxNameLength = 100;
+    static constexpr std::size_t MaxNameLength = CatalogNames::MaxNameLength;
 
-    // One file name: 1..MaxNameLength characters from [A-Za-z0-9_.-], not starting with "." and
-    // not a reserved device name (con, nul, com1, ...).
+    // One file name (CatalogNames::IsSafeName): 1..MaxNameLength characters from [A-Za-z0-9_.-],
+    // not starting with "." and not a reserved device name (con, nul, com1, ...).
     static bool IsSafeFileName(std::string_view name);
 
     // A relative path of safe file names joined by "/" ("levels/pack1/garden.bundle").
