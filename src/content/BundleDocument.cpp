@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace orvia {
@@ -67,7 +68,9 @@ int IntAt(const Json& object, const std::string& path, const char* key, int mini
 
 float FloatAt(const Json& object, const std::string& path, const char* key) {
     const Json& value = Member(object, path, key);
-    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+    // Finite as a float too: a double past the float's range would turn into an infinity.
+    if (!value.is_number() || !std::isfinite(value.get<double>()) ||
+        std::fabs(value.get<double>()) > std::numeric_limits<float>::max()) {
         Fail(Join(path, key), "expected a finite number");
     }
     return value.get<float>();
@@ -164,6 +167,10 @@ bool BundleDocument::Parse(std::string_view text, BundleDocument& document, std:
         result.Background = SpriteAt(root, "", "background");
 
         const Json& items = ArrayAt(root, "", "items");
+        // Nothing to find would open as "0/0" and never end.
+        if (items.empty()) {
+            Fail("items", "a level needs at least one item");
+        }
         std::unordered_map<std::string, std::size_t> firstIndex;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const std::string path = "items[" + std::to_string(i) + "]";

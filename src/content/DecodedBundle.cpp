@@ -1,5 +1,6 @@
 #include "content/DecodedBundle.h"
 
+#include "engine/io/ImageHeader.h"
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -182,6 +183,46 @@ SurfacePtr DecodedBundle::DecodeImage(const BundleArchive& archive, std::string_
         error = std::string(name) + ": " + problem;
         return nullptr;
     }
+    return DecodeImageBytes(name, bytes, error);
+}
+
+bool DecodedBundle::ReadImages(const BundleArchive& archive, const std::vector<std::string>& names,
+                               std::vector<std::vector<std::uint8_t>>& entries, std::string& error) {
+    entries.clear();
+    entries.reserve(names.size());
+    std::uint64_t total = 0;
+    for (const std::string& name : names) {
+        std::vector<std::uint8_t> bytes;
+        std::string problem;
+        if (!archive.ReadEntry(name, bytes, problem)) {
+            error = name + ": " + problem;
+            return false;
+        }
+        const auto info = ImageHeader::Check(bytes, ImageHeader::MaxBundleImagePixels, problem);
+        if (!info) {
+            error = name + ": " + problem;
+            return false;
+        }
+        total += info->DecodedBytes();
+        if (total > ImageHeader::MaxLevelDecodedBytes) {
+            error = name + ": the level's pictures would take more than " +
+                    std::to_string(ImageHeader::MaxLevelDecodedBytes / (1024 * 1024)) + " MB once decoded";
+            return false;
+        }
+        entries.push_back(std::move(bytes));
+    }
+    return true;
+}
+
+SurfacePtr DecodedBundle::DecodeImageBytes(std::string_view name, const std::vector<std::uint8_t>& bytes,
+                                           std::string& error) {
+    {
+        std::string problem;
+        if (!ImageHeader::Check(bytes, ImageHeader::MaxBundleImagePixels, problem)) {
+            error = std::string(name) + ": " + problem;
+            return nullptr;
+        }
+    }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         error = std::string(name) + ": too large to decode";
         return nullptr;
@@ -250,7 +291,23 @@ bool DecodedBundle::CheckSprites(const BundleDocument& document, const std::vect
             isValid = false;
         }
     });
-    return isValid;
+    if (!isValid) {
+        return false;
+    }
+    // An item must sit on the picture: one outside it could never be tapped, so the level could
+    // never be finished (and a hint spent on it would show nothing).
+    const float width = static_cast<float>(document.Background.Rect.Width);
+    const float height = static_cast<float>(document.Background.Rect.Height);
+    for (std::size_t i = 0; i < document.Items.size(); ++i) {
+        const glm::vec2 centre = BundleDocument::CentreForPosition(document.Kind, document.Items[i].Position());
+        if (!(centre.x >= 0.0f && centre.x <= width && centre.y >= 0.0f && centre.y <= height)) {
+            error = "items[" + std::to_string(i) + "].coords: the item's centre (" + std::to_string(centre.x) + ", " +
+                    std::to_string(centre.y) + ") lies outside the picture (" + std::to_string(document.Background.Rect.Width) +
+                    "x" + std::to_string(document.Background.Rect.Height) + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<DecodedBundle> DecodedBundle::Decode(const BundleArchive& archive, std::string& error) {
@@ -258,12 +315,17 @@ std::unique_ptr<DecodedBundle> DecodedBundle::Decode(const BundleArchive& archiv
     if (!ReadDocument(archive, decoded->Document, error)) {
         return nullptr;
     }
-    for (std::string& name : ImageNames(decoded->Document)) {
-        SurfacePtr surface = DecodeImage(archive, name, error);
+    std::vector<std::string> names = ImageNames(decoded->Document);
+    std::vector<std::vector<std::uint8_t>> entries;
+    if (!ReadImages(archive, names, entries, error)) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SurfacePtr surface = DecodeImageBytes(names[i], entries[i], error);
         if (!surface) {
             return nullptr;
         }
-        decoded->Images.push_back({std::move(name), std::move(surface)});
+        decoded->Images.push_back({std::move(names[i]), std::move(surface)});
     }
     if (!CheckSprites(decoded->Document, decoded->Images, error)) {
         return nullptr;

@@ -4,6 +4,7 @@
 #include "content/BundleDocument.h"
 #include "engine/io/Resources.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +38,22 @@ public:
     // The images the document's sprites cut from, each once, in order of first use.
     static std::vector<std::string> ImageNames(const BundleDocument& document);
 
+    // At most this many pictures of one level decode at the same time.
+    static constexpr std::size_t MaxParallelDecodes = 2;
+
     // Reads and decodes one image entry (PNG or JPEG) into an ARGB8888 surface; nullptr with the
-    // reason in `error` when the entry is missing, too large or not an image.
+    // reason in `error` when the entry is missing, too large or not an image. Its header is
+    // checked first (ImageHeader::MaxBundleImagePixels): a picture that claims too many pixels
+    // is refused before the decoder asks for the memory.
     static SurfacePtr DecodeImage(const BundleArchive& archive, std::string_view name, std::string& error);
+    // The same for an entry already read.
+    static SurfacePtr DecodeImageBytes(std::string_view name, const std::vector<std::uint8_t>& bytes, std::string& error);
+
+    // Reads the named image entries and checks every header before anything is decoded: each
+    // picture within ImageHeader::MaxBundleImagePixels, all of them together within
+    // ImageHeader::MaxLevelDecodedBytes. False, naming the entry, when one is missing or refused.
+    static bool ReadImages(const BundleArchive& archive, const std::vector<std::string>& names,
+                           std::vector<std::vector<std::uint8_t>>& entries, std::string& error);
 
     // Whether every sprite of the document lies inside its image ("items[1].spriteUi.rect: ...").
     static bool CheckSprites(const BundleDocument& document, const std::vector<DecodedImage>& images,

@@ -7,6 +7,8 @@
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <utility>
@@ -20,10 +22,10 @@ std::string Label(const BundleArchive& bundle) { return bundle.Path().filename()
 using DecodeResult = std::pair<SurfacePtr, std::string>;
 
 // One image decoded on a worker of its own, so the pictures of a bundle decode side by side.
-Task<DecodeResult> DecodeOnWorker(std::shared_ptr<BundleArchive> bundle, std::string name) {
+Task<DecodeResult> DecodeOnWorker(std::string name, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     co_await SwitchToThreadPool();
     std::string error;
-    SurfacePtr surface = DecodedBundle::DecodeImage(*bundle, name, error);
+    SurfacePtr surface = DecodedBundle::DecodeImageBytes(name, *bytes, error);
     co_return DecodeResult(std::move(surface), std::move(error));
 }
 
@@ -37,23 +39,39 @@ Task<std::shared_ptr<DecodedBundle>> DecodeOnWorkers(std::shared_ptr<BundleArchi
         co_return nullptr;
     }
     std::vector<std::string> names = DecodedBundle::ImageNames(decoded->Document);
-    // The first image (the picture, the largest) is decoded on this worker, the others each on
-    // their own.
-    std::vector<Task<DecodeResult>> others;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        others.push_back(DecodeOnWorker(bundle, names[i]));
+    // Every header is checked before anything is decoded, so a level that would not fit in
+    // memory is refused before it has taken any.
+    std::vector<std::vector<std::uint8_t>> entries;
+    if (!DecodedBundle::ReadImages(*bundle, names, entries, error)) {
+        Log::Warning("[Level bundle] {}: {}", Label(*bundle), error);
+        co_return nullptr;
     }
-    if (!names.empty()) {
-        SurfacePtr first = DecodedBundle::DecodeImage(*bundle, names[0], error);
-        decoded->Images.push_back({names[0], std::move(first)});
-    }
-    std::string firstError = std::move(error);
-    for (std::size_t i = 0; i < others.size(); ++i) {
-        DecodeResult result = co_await others[i];
-        if (!result.first && firstError.empty()) {
-            firstError = std::move(result.second);
+    // A few at a time, side by side: the first of each group (the picture comes first, the
+    // largest) on this worker, the others each on their own.
+    std::string firstError;
+    for (std::size_t start = 0; start < names.size(); start += DecodedBundle::MaxParallelDecodes) {
+        const std::size_t end = std::min(names.size(), start + DecodedBundle::MaxParallelDecodes);
+        std::vector<Task<DecodeResult>> others;
+        for (std::size_t i = start + 1; i < end; ++i) {
+            others.push_back(DecodeOnWorker(names[i], std::make_shared<const std::vector<std::uint8_t>>(std::move(entries[i]))));
         }
-        decoded->Images.push_back({names[i + 1], std::move(result.first)});
+        std::string problem;
+        SurfacePtr first = DecodedBundle::DecodeImageBytes(names[start], entries[start], problem);
+        entries[start] = {};
+        if (!first && firstError.empty()) {
+            firstError = std::move(problem);
+        }
+        decoded->Images.push_back({names[start], std::move(first)});
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            DecodeResult result = co_await others[i];
+            if (!result.first && firstError.empty()) {
+                firstError = std::move(result.second);
+            }
+            decoded->Images.push_back({names[start + 1 + i], std::move(result.first)});
+        }
+        if (!firstError.empty()) {
+            break;
+        }
     }
     if (!firstError.empty()) {
         Log::Warning("[Level bundle] {}: {}", Label(*bundle), firstError);

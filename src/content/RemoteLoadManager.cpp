@@ -4,6 +4,7 @@
 #include "save/SaveManager.h"
 #include "tasks/Awaitables.h"
 
+#include <filesystem>
 #include <mutex>
 
 namespace orvia {
@@ -62,6 +63,17 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesyste
     try {
         Task<SurfacePtr> cached = SaveManager::LoadTexture(localPath);
         SurfacePtr surface = co_await cached;
+        // A picture that was refused (broken, cut off, claiming a huge size) leaves the cache:
+        // it is fetched again, and if it never decodes the placeholder stays.
+        const auto forget = [&localPath] {
+            std::error_code ignored;
+            if (std::filesystem::remove(localPath, ignored)) {
+                Log::Warning("[Remote data loader] {} is not a usable picture; removed from the cache", localPath.string());
+            }
+        };
+        if (!surface) {
+            forget();
+        }
         for (int round = 0; !surface; ++round) {
             if (cancellationToken.stop_requested() || round >= SpriteRounds) {
                 co_return nullptr;
@@ -79,6 +91,9 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesyste
                 // A file that downloads but does not decode is downloaded again next round.
                 Task<SurfacePtr> decoded = SaveManager::LoadTexture(localPath);
                 surface = co_await decoded;
+                if (!surface) {
+                    forget();
+                }
             }
         }
         co_await SwitchToMainThread();

@@ -108,8 +108,10 @@ inline BundleDocument OneItemDocument(int pictureWidth, int pictureHeight) {
     item.Id = "key";
     item.SpriteLevel = SpriteOf("atlas0.png", 0, 0, 32, 32);
     item.SpriteUi = SpriteOf("atlas0.png", 32, 0, 32, 32);
-    item.Coords = {100.0f, -50.0f};
+    // Placed in the middle of the picture (an item outside it is refused), the offset taken off.
     item.Offset = {2.0f, 3.0f};
+    item.Coords = BundleDocument::CoordsForCentre(BundleLevelKind::Plain,
+                                                  {pictureWidth / 2.0f, pictureHeight / 2.0f}) - item.Offset;
     document.Items.push_back(item);
     return document;
 }

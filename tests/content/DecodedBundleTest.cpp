@@ -100,6 +100,83 @@ TEST(DecodedBundleTest, BrokenImagesAreRefusedWithTheEntryName) {
     }
 }
 
+// A PNG that is its signature and a header chunk claiming the given size, and no pixels.
+std::vector<std::uint8_t> PngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    return bytes;
+}
+
+TEST(DecodedBundleTest, PicturesThatClaimTooMuchAreRefusedBeforeTheyAreDecoded) {
+    testing::TempFolder folder;
+    const auto path = folder / "huge.bundle";
+    testing::WriteBundle(path, std::nullopt,
+                         {{"huge.png", PngClaiming(65535, 65535)},
+                          {"wide.png", PngClaiming(30000, 30000)},
+                          {"a.png", PngClaiming(6000, 4000)},
+                          {"b.png", PngClaiming(6000, 4000)},
+                          {"c.png", PngClaiming(6000, 4000)},
+                          {"small.png", Surface::Create(8, 8, {1, 2, 3, 255}).EncodePng()}});
+    std::string error;
+    const auto archive = BundleArchive::Open(path, error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (const char* entry : {"huge.png", "wide.png"}) {
+        error.clear();
+        EXPECT_EQ(DecodedBundle::DecodeImage(*archive, entry, error), nullptr);
+        EXPECT_NE(error.find("claims"), std::string::npos) << error;
+    }
+    std::vector<std::vector<std::uint8_t>> entries;
+    // Each of these fits alone; the three together are more than a level may take.
+    EXPECT_TRUE(DecodedBundle::ReadImages(*archive, {"a.png", "b.png", "small.png"}, entries, error)) << error;
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(DecodedBundle::ReadImages(*archive, {"a.png", "b.png", "c.png"}, entries, error));
+    EXPECT_TRUE(error.starts_with("c.png: ")) << error;
+    EXPECT_NE(error.find("MB once decoded"), std::string::npos) << error;
+    EXPECT_FALSE(DecodedBundle::ReadImages(*archive, {"small.png", "huge.png"}, entries, error));
+    EXPECT_TRUE(error.starts_with("huge.png: ")) << error;
+}
+
+TEST(DecodedBundleTest, ItemsWhoseCentreLiesOutsideThePictureAreRefused) {
+    std::vector<DecodedImage> images;
+    images.push_back({"bg.png", SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888))});
+    const BundleSprite picture{"bg.png", {0, 0, 200, 100}};
+    const BundleSprite icon{"bg.png", {0, 0, 10, 10}};
+    struct Case {
+        BundleLevelKind Kind;
+        glm::vec2 Centre;
+        bool IsInside;
+    };
+    const Case cases[] = {
+        {BundleLevelKind::Vanishing, {100, 50}, true},
+        {BundleLevelKind::Vanishing, {0, 0}, true},
+        {BundleLevelKind::Vanishing, {200, 100}, true},
+        {BundleLevelKind::Plain, {150, 20}, true},
+        {BundleLevelKind::Vanishing, {-1, 50}, false},
+        {BundleLevelKind::Vanishing, {100, 101}, false},
+        {BundleLevelKind::Plain, {201, 50}, false},
+        {BundleLevelKind::Plain, {1e30f, -1e30f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Centre.x) + ", " + ::testing::PrintToString(c.Centre.y));
+        BundleDocument document;
+        document.Kind = c.Kind;
+        document.Background = picture;
+        document.Items.push_back({"ok", icon, icon, BundleDocument::CoordsForCentre(c.Kind, {5, 5}), {0, 0}});
+        document.Items.push_back({"tested", icon, icon, BundleDocument::CoordsForCentre(c.Kind, c.Centre), {0, 0}});
+        std::string error;
+        EXPECT_EQ(DecodedBundle::CheckSprites(document, images, error), c.IsInside) << error;
+        if (!c.IsInside) {
+            EXPECT_NE(error.find("items[1].coords"), std::string::npos) << error;
+            EXPECT_NE(error.find("outside the picture"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(DecodedBundleTest, ImagesAreListedOnceInOrderOfFirstUse) {
     BundleDocument document = testing::OneItemDocument(10, 10);
     BundleItem second = document.Items[0];

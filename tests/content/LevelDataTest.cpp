@@ -99,14 +99,17 @@ TEST_F(LevelDataTest, ItemPositionIsCoordsPlusOffset) {
     const auto data = Parse(bundle);
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->Items().size(), 1u);
-    EXPECT_EQ(data->Items()[0].Coords(), Vec2(100.0f, -50.0f));
+    // The middle of the 200 x 100 picture, less the plain items' shift, in coords and offset.
+    EXPECT_EQ(data->Items()[0].Coords(), Vec2(100.0f - 563.0f - 2.0f, 640.0f - 50.0f - 3.0f));
     EXPECT_EQ(data->Items()[0].Offset(), Vec2(2.0f, 3.0f));
-    EXPECT_EQ(data->Items()[0].Position(), Vec2(102.0f, -47.0f));
+    EXPECT_EQ(data->Items()[0].Position(), Vec2(100.0f - 563.0f, 640.0f - 50.0f));
 }
 
-TEST_F(LevelDataTest, VanishingLevelWithoutMasksAndLevelWithoutItemsStillLoad) {
+TEST_F(LevelDataTest, VanishingLevelWithoutMasksLoadsAndLevelsWithoutItemsOrWithItemsOffThePictureAreBroken) {
     BundleDocument vanishing = testing::OneItemDocument(64, 64);
     vanishing.Kind = BundleLevelKind::Vanishing;
+    vanishing.Items[0].Coords =
+        BundleDocument::CoordsForCentre(BundleLevelKind::Vanishing, {32.0f, 32.0f}) - vanishing.Items[0].Offset;
     BundleDocument empty = testing::OneItemDocument(64, 64);
     empty.Items.clear();
     empty.Background = testing::SpriteOf("atlas0.png", 0, 0, 64, 32);
@@ -118,10 +121,14 @@ TEST_F(LevelDataTest, VanishingLevelWithoutMasksAndLevelWithoutItemsStillLoad) {
     const auto withoutMasks = std::dynamic_pointer_cast<VanishingLevelData>(Parse(folder / "vanishing.bundle"));
     ASSERT_NE(withoutMasks, nullptr);
     EXPECT_TRUE(withoutMasks->EnvironmentsItems().empty());
-    const auto withoutItems = Parse(folder / "empty.bundle");
-    ASSERT_NE(withoutItems, nullptr);
-    EXPECT_TRUE(withoutItems->Items().empty());
-    EXPECT_EQ(withoutItems->Kind(), BundleLevelKind::Plain);
+    // Nothing to find would open as "0/0" and never end; an item off the picture could never be
+    // found. Both are broken content, like any bundle that does not read.
+    EXPECT_EQ(Parse(folder / "empty.bundle"), nullptr);
+    BundleDocument offThePicture = testing::OneItemDocument(64, 64);
+    offThePicture.Items[0].Coords = {1e6f, 0.0f};
+    testing::WriteBundle(folder / "off.bundle", offThePicture.Serialize(),
+                         {testing::JpgEntry("background.jpg", 64, 64), testing::PngEntry("atlas0.png", 64, 32)});
+    EXPECT_EQ(Parse(folder / "off.bundle"), nullptr);
 }
 
 TEST_F(LevelDataTest, BigPictureBecomesTilesTheDeviceTakesAndIsDrawnWhole) {
@@ -178,7 +185,7 @@ TEST_F(LevelDataTest, UnreadableContentGivesNothingAndALogLineNamingTheEntryAndK
         {"image missing", good, {testing::JpgEntry("background.jpg", 64, 64)}, "atlas0.png: "},
         {"image that does not decode", good,
          {testing::JpgEntry("background.jpg", 64, 64), BundleEntry{"atlas0.png", {1, 2, 3, 4, 5, 6, 7, 8}}},
-         "atlas0.png: not an image that can be decoded"},
+         "atlas0.png: neither a PNG nor a JPEG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,7 +107,7 @@ TEST_F(RemoteLoadManagerTest, WithoutAnInstalledServiceADefaultOneIsMadeAtFirstU
 
 // ---- LoadSprite -------------------------------------------------------------------------------
 
-enum class LocalFile { None, Picture, Garbage };
+enum class LocalFile { None, Picture, Garbage, CutOff };
 
 struct SpriteCase {
     const char* name;
@@ -130,6 +130,9 @@ protected:
         DataStorage::SetDataDirectory(_folder / "data");
         WritePng(_folder / "root/previews/house.jpg");
         WriteText(_folder / "root/previews/broken.jpg", "these bytes are no picture");
+        // A header claiming 30000 x 30000 pixels and nothing else.
+        const std::string huge("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0", 29);
+        WriteText(_folder / "root/previews/huge.jpg", huge);
         ASSERT_TRUE(_server.Start(0));
         WebSpacesService::SetHostEndpoint(_server.BaseUrl());
         RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
@@ -166,6 +169,11 @@ TEST_P(RemoteLoadManagerSpriteTest, GivesTheCachedOrDownloadedPictureOrNothing) 
         WritePng(local);
     } else if (row.local == LocalFile::Garbage) {
         WriteText(local, "damaged");
+    } else if (row.local == LocalFile::CutOff) {
+        // What a transfer that ended early, without a length to check it by, left behind.
+        WritePng(local);
+        const std::string bytes = ReadText(local);
+        WriteText(local, bytes.substr(0, bytes.size() / 2));
     }
     if (row.arrange) {
         row.arrange(_server);
@@ -190,6 +198,8 @@ TEST_P(RemoteLoadManagerSpriteTest, GivesTheCachedOrDownloadedPictureOrNothing) 
         EXPECT_TRUE(std::filesystem::exists(local)) << "the picture stays cached";
         source->Dispose();
         EXPECT_TRUE(source->IsDisposed());
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(local)) << "nothing unusable stays cached";
     }
 }
 
@@ -208,6 +218,9 @@ const SpriteCase SpriteCases[] = {
      },
      false, false, 1},
     {"ACancelledTokenMakesNoRequest", LocalFile::None, "previews/house.jpg", nullptr, true, false, 0},
+    {"ACutOffCachedPictureIsFetchedAgain", LocalFile::CutOff, "previews/house.jpg", nullptr, false, true, 1},
+    {"APictureClaimingAHugeSizeIsRefusedAndNotKept", LocalFile::None, "previews/huge.jpg", nullptr, false, false,
+     RemoteLoadManager::SpriteRounds},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RemoteLoadManagerSpriteTest, ::testing::ValuesIn(SpriteCases),

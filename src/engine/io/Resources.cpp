@@ -2,6 +2,7 @@
 
 #include "engine/io/BoundedJson.h"
 #include "engine/io/FileUtil.h"
+#include "engine/io/ImageHeader.h"
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 
@@ -109,6 +110,17 @@ SurfacePtr Resources::DecodeImage(const std::filesystem::path& path) {
 }
 
 SurfacePtr Resources::DecodeImage(std::span<const std::byte> bytes, std::string_view name) {
+    // Downloaded pictures are checked before the decoder sees them: a header that claims a huge
+    // size would have it ask for gigabytes, and a file cut off early would decode half grey.
+    std::string problem;
+    if (!ImageHeader::Check(bytes, ImageHeader::MaxSmallImagePixels, problem)) {
+        Log::Error("[Resources] Can't decode image {}: refused, {}", name, problem);
+        return nullptr;
+    }
+    if (!ImageHeader::IsComplete(bytes)) {
+        Log::Error("[Resources] Can't decode image {}: refused, the file ends before the picture does", name);
+        return nullptr;
+    }
     EnsureImageCodecs();
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);

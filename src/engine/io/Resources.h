@@ -44,7 +44,9 @@ public:
     static std::optional<std::string> LoadText(std::string_view name);
 
     // Decodes a PNG or JPEG into a surface in SDL_PIXELFORMAT_RGBA32. Nothing, with an error in
-    // the log, when the file is missing or not an image. Safe on worker threads.
+    // the log, when the file is missing or not an image, when its header claims more than
+    // ImageHeader::MaxSmallImagePixels, or when it ends before the picture does (a cut-off
+    // download). Safe on worker threads.
     static SurfacePtr DecodeImage(const std::filesystem::path& path);
     // The same from bytes in memory; `name` only labels the log line.
     static SurfacePtr DecodeImage(std::span<const std::byte> bytes, std::string_view name = "image");

@@ -162,6 +162,25 @@ TEST_F(ResourcesTest, AnythingButAnImageDecodesToNothingWithTheNameLogged) {
     EXPECT_TRUE(log.Contains("absent.png"));
 }
 
+TEST_F(ResourcesTest, PicturesCutOffOrClaimingAHugeSizeAreRefusedBeforeDecoding) {
+    SurfacePtr picture(MakePicture());
+    const fs::path file = root / "preview.png";
+    ASSERT_EQ(IMG_SavePNG(picture.get(), file.string().c_str()), 0) << IMG_GetError();
+    const std::string png = *FileUtil::ReadFile(file);
+    const std::string huge("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\xFF\xFF\0\0\xFF\xFF\x08\x06\0\0\0", 29);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {png.substr(0, png.size() - 12), "ends before the picture does"},
+        {png.substr(0, png.size() / 2), "ends before the picture does"},
+        {huge, "claims 65535 x 65535"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        LogCapture log;
+        EXPECT_EQ(Resources::DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), "banner.jpg"), nullptr);
+        EXPECT_TRUE(log.Contains(reason)) << ::testing::PrintToString(log.Messages());
+    }
+    EXPECT_NE(Resources::DecodeImage(std::as_bytes(std::span(png.data(), png.size())), "whole.png"), nullptr);
+}
+
 TEST(ResourcesFonts, InstalledNotoFacesArePreferred) {
     // The build's package list installs Noto Sans and Noto Color Emoji.
     struct Case {
