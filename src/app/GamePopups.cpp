@@ -2,6 +2,7 @@
 
 #include "app/ExitPopup.h"
 #include "app/NoInternetPopup.h"
+#include "app/SaveErrorPopup.h"
 #include "app/ServerErrorPopup.h"
 #include "level/LevelEndPopup.h"
 #include "level/NoAdsPopup.h"
@@ -20,6 +21,7 @@ std::vector<VariableViews<View>> GamePopups::Templates() {
         GDPRPopup::Template(),
         NoInternetPopup::Template(),
         ServerErrorPopup::Template(),
+        SaveErrorPopup::Template(),
         SettingsPopup::Template(),
         CrossPromoPopup::Template(),
         ExitPopup::Template(),

@@ -5,6 +5,7 @@
 #include "app/ApplicationActivity.h"
 #include "app/BackManager.h"
 #include "app/ConnectionListener.h"
+#include "app/SaveFailureNotice.h"
 #include "content/Category.h"
 #include "input/TutorialManager.h"
 #include "localization/Texts.h"
@@ -30,6 +31,7 @@ void StartHooks::RunBeforeFirstScene(std::string persistentDataPath) {
 
 void StartHooks::RunAfterFirstSceneLoaded() {
     ConnectionListener::Init();
+    SaveFailureNotice::Init();
     UIButtonClickHandler::Init();
     ScreenUtility::Init();
     Localization::Texts::Rebuild();
@@ -44,6 +46,7 @@ void StartHooks::RunAfterFirstSceneLoaded() {
 
 void StartHooks::Shutdown() {
     ConnectionListener::Shutdown();
+    SaveFailureNotice::Shutdown();
     UIButtonClickHandler::Shutdown();
     ScreenUtility::Shutdown();
     Category::SetTextLookup(nullptr);

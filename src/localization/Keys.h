@@ -89,6 +89,10 @@
     X(Error_OutOfMemory)                                \
     X(Error_NoAd)                                       \
     X(Error_AdNotAvailable)                             \
+    X(Error_CannotSave)                                 \
+    X(Message_SaveDiskFull)                             \
+    X(Message_SaveNoPermission)                         \
+    X(Message_SaveFailed)                               \
     X(LocalNotificationsTitles_Notification1_title)     \
     X(LocalNotificationsTitles_Notification2_title)     \
     X(LocalNotificationsTitles_Notification3_title)     \

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/widgets/Text.h"
+#include "save/SaveManager.h"
+#include "ui/PopupWithData.h"
+#include "ui/VariableViews.h"
+#include "ui/View.h"
+
+namespace orvia {
+
+class Node;
+
+// The notice that the player's progress cannot be saved, with the reason in plain words (the
+// device is full, or the game may not write its files) and that play goes on. It is opened with
+// the reason as its data, by SaveFailureNotice, at most once a run. Like the other notices its
+// OK button is the popup's close button, and the backdrop and the back key close it too; its
+// texts follow the current language each time it opens. Main thread only.
+class SaveErrorPopup final : public PopupWithData<SaveManager::WriteFailure> {
+public:
+    static constexpr const char* TemplateName = "SaveErrorPopup";
+
+    // The entry for PopupManager::Create.
+    static VariableViews<View> Template();
+    // Fills the popup's node: the standard frame with a floppy disk, the notice and OK.
+    static void Build(Node& root);
+
+    // The message shown for a reason, in the current language.
+    static std::string MessageFor(SaveManager::WriteFailure reason);
+
+    void SetTexts(Text* title, Text* message, Text* okLabel);
+
+protected:
+    void OnOpenStart() override;
+
+private:
+    Handle<Text> _title;
+    Handle<Text> _message;
+    Handle<Text> _okLabel;
+};
+
+}  // namespace orvia

@@ -1,0 +1,90 @@
+#include "app/SaveFailureNotice.h"
+
+#include "app/SaveErrorPopup.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "save/SaveManager.h"
+#include "tasks/MainThreadHelper.h"
+#include "ui/PopupManager.h"
+
+#include <optional>
+
+namespace orvia {
+
+namespace {
+
+struct State {
+    SubscriptionId failed = 0;
+    SubscriptionId update = 0;
+    bool hasTold = false;
+    // A failure that could not be shown yet (no popup manager at that moment).
+    std::optional<SaveManager::WriteFailure> untold;
+    float sinceRetry = 0;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+const char* ReasonName(SaveManager::WriteFailure reason) {
+    switch (reason) {
+        case SaveManager::WriteFailure::DiskFull:
+            return "the disk is full";
+        case SaveManager::WriteFailure::NoPermission:
+            return "no permission to write";
+        case SaveManager::WriteFailure::Other:
+            break;
+    }
+    return "a write error";
+}
+
+void Tell(SaveManager::WriteFailure reason) {
+    State& state = GetState();
+    if (state.hasTold) {
+        return;
+    }
+    if (!PopupManager::Open<SaveErrorPopup>(reason, false)) {
+        state.untold = reason;
+        return;
+    }
+    state.hasTold = true;
+    state.untold.reset();
+    Log::Warning("[SaveFailureNotice] Progress can't be saved ({}); the player is told, play goes on", ReasonName(reason));
+}
+
+}  // namespace
+
+void SaveFailureNotice::Init() {
+    State& state = GetState();
+    if (state.failed != 0) {
+        return;
+    }
+    state.failed = SaveManager::WriteFailed().Subscribe([](SaveManager::WriteFailure reason) { Tell(reason); });
+    state.update = MainThreadHelper::ApplicationUpdate().Subscribe([] { OnUpdate(); });
+}
+
+void SaveFailureNotice::Shutdown() {
+    State& state = GetState();
+    SaveManager::WriteFailed().Unsubscribe(state.failed);
+    MainThreadHelper::ApplicationUpdate().Unsubscribe(state.update);
+    state = State{};
+}
+
+bool SaveFailureNotice::HasTold() { return GetState().hasTold; }
+
+void SaveFailureNotice::OnUpdate() {
+    State& state = GetState();
+    if (state.untold) {
+        Tell(*state.untold);
+    }
+    state.sinceRetry += Time::DeltaTime();
+    if (state.sinceRetry < static_cast<float>(RetryInterval.count())) {
+        return;
+    }
+    state.sinceRetry = 0;
+    SaveManager::RetryFailedWrites();
+}
+
+}  // namespace orvia

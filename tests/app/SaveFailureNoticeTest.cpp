@@ -1,0 +1,88 @@
+// A save that fails tells the player once, in a popup of its own with the reason, and play goes
+// on while the kept writes are retried.
+
+#include "app/SaveFailureNotice.h"
+
+#include "app/SaveErrorPopup.h"
+#include "localization/Texts.h"
+#include "save/SaveManager.h"
+#include "tasks/MainThreadHelper.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace orvia {
+namespace {
+
+using Localization::Texts;
+using Failure = SaveManager::WriteFailure;
+
+class SaveFailureNoticeTest : public test::PopupTest {
+protected:
+    SaveFailureNoticeTest() : PopupTest({SaveErrorPopup::Template()}) {
+        SaveManager::ForgetFailedWrites();
+        SaveFailureNotice::Init();
+    }
+    ~SaveFailureNoticeTest() override {
+        SaveFailureNotice::Shutdown();
+        SaveManager::ForgetFailedWrites();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string Message() const {
+        const Text* text = app.Find<Text>("PopupManager/SaveErrorPopup/Frame/Message");
+        return text ? text->GetText() : std::string();
+    }
+
+    // A write that fails the way a missing folder does, through the save service itself.
+    void FailAWrite() {
+        const Task<> save = SaveManager::SaveJson(folder / "Gone" / "a.json", nlohmann::json::object());
+        ASSERT_TRUE(app.RunUntil([&] { return save.IsCompleted(); }, 600));
+    }
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvia-save-notice-test";
+};
+
+TEST_F(SaveFailureNoticeTest, EachReasonReadsPlainly) {
+    EXPECT_EQ(SaveErrorPopup::MessageFor(Failure::DiskFull), Texts::Message_SaveDiskFull());
+    EXPECT_EQ(SaveErrorPopup::MessageFor(Failure::NoPermission), Texts::Message_SaveNoPermission());
+    EXPECT_EQ(SaveErrorPopup::MessageFor(Failure::Other), Texts::Message_SaveFailed());
+    EXPECT_NE(Texts::Message_SaveDiskFull().find("space"), std::string::npos);
+}
+
+TEST_F(SaveFailureNoticeTest, TheFirstFailureOpensThePopupWithItsReasonAndLaterOnesDoNot) {
+    SaveManager::WriteFailed().Invoke(Failure::DiskFull);
+    app.StepFrames(test::AnimationFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), Get<SaveErrorPopup>());
+    EXPECT_TRUE(SaveFailureNotice::HasTold());
+    EXPECT_EQ(Message(), Texts::Message_SaveDiskFull());
+    EXPECT_EQ(app.Find<Text>("PopupManager/SaveErrorPopup/Frame/Title")->GetText(), Texts::Error_CannotSave());
+
+    Tap("PopupManager/SaveErrorPopup/Frame/Buttons/Primary");
+    app.StepFrames(test::AnimationFrames + test::BackdropFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+
+    SaveManager::WriteFailed().Invoke(Failure::NoPermission);
+    app.StepFrames(test::AnimationFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr) << "told once a run";
+}
+
+TEST_F(SaveFailureNoticeTest, KeptWritesAreRetriedWhileTheGameRuns) {
+    FailAWrite();
+    ASSERT_TRUE(app.RunUntil([] { return SaveFailureNotice::HasTold(); }, 60));
+    EXPECT_TRUE(SaveManager::HasFailedWrites());
+    std::filesystem::create_directories(folder / "Gone");
+    // Past the interval, plenty of frames for the retry to come back from its worker on a busy machine.
+    const int frames = static_cast<int>(SaveFailureNotice::RetryInterval.count()) * 60 + 6000;
+    ASSERT_TRUE(app.RunUntil([] { return !SaveManager::HasFailedWrites(); }, frames));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Gone" / "a.json"));
+}
+
+}  // namespace
+}  // namespace orvia
