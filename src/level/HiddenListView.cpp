@@ -1,7 +1,7 @@
 #include "level/HiddenListView.h"
 
 #include "engine/layout/ContentSizeFitter.h"
-#include "engine/layout/HorizontalLayoutGroup.h"
+#include "engine/layout/GridLayoutGroup.h"
 #include "engine/widgets/Image.h"
 #include "engine/layout/LayoutRebuilder.h"
 #include "engine/core/Node.h"
@@ -51,30 +51,63 @@ HiddenListView* HiddenListView::Build(Node& node) {
     scrollView->SetVertical(false);
     scrollView->SetMovementType(ScrollMovementType::Elastic);
 
+    // One line of equal cells: a single row, or a single column (SetArrangement).
     Node* items = scroll->CreateChild("Items");
-    items->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-    items->SetPivot({0.0f, 0.5f});
-    items->SetSizeDelta({0.0f, 0.0f});
-    auto* row = items->AddComponent<HorizontalLayoutGroup>();
-    row->SetPadding(RectOffset{RowPadding, RowPadding, 0, 0});
-    row->SetSpacing(RowSpacing);
-    row->SetChildAlignment(LayoutGroup::Alignment::MiddleLeft);
-    row->SetControlsChildWidth(true);
-    row->SetControlsChildHeight(true);
-    row->SetForcesChildExpandWidth(false);
-    row->SetForcesChildExpandHeight(false);
-    items->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    auto* line = items->AddComponent<GridLayoutGroup>();
+    line->SetCellSize(Vec2(HiddenListItem::IconSize));
+    line->SetSpacing(Vec2(RowSpacing));
+    items->AddComponent<ContentSizeFitter>();
     scrollView->SetContent(items);
 
     auto* view = node.AddComponent<HiddenListView>();
-    view->SetParts(items, scrollView, row);
+    view->SetParts(items, scrollView, line);
+    view->SetArrangement(Arrangement::Row);
     return view;
 }
 
-void HiddenListView::SetParts(Node* itemContainer, ScrollView* scrollRect, HorizontalLayoutGroup* horizontalLayout) {
+void HiddenListView::SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout) {
     _itemContainer = itemContainer;
     _scrollRect = scrollRect;
-    _horizontalLayout = horizontalLayout;
+    _layout = layout;
+}
+
+void HiddenListView::SetArrangement(Arrangement arrangement) {
+    _arrangement = arrangement;
+    Node* items = _itemContainer.Get();
+    GridLayoutGroup* line = _layout.Get();
+    ScrollView* scroll = _scrollRect.Get();
+    if (!items || !line || !scroll) {
+        return;
+    }
+    const bool isRow = arrangement == Arrangement::Row;
+    scroll->StopMovement();
+    scroll->SetHorizontal(isRow);
+    scroll->SetVertical(!isRow);
+    if (isRow) {
+        // Grows to the right from the left edge, as tall as the strip.
+        items->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+        items->SetPivot({0.0f, 0.5f});
+        line->SetConstraint(GridLayoutGroup::ConstraintMode::FixedRowCount);
+        line->SetStartAxis(GridLayoutGroup::Axis::Vertical);
+        line->SetPadding(RectOffset{RowPadding, RowPadding, 0, 0});
+        line->SetChildAlignment(LayoutGroup::Alignment::MiddleLeft);
+    } else {
+        // Grows downwards from the top edge, as wide as the strip.
+        items->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+        items->SetPivot({0.5f, 1.0f});
+        line->SetConstraint(GridLayoutGroup::ConstraintMode::FixedColumnCount);
+        line->SetStartAxis(GridLayoutGroup::Axis::Horizontal);
+        line->SetPadding(RectOffset{0, 0, RowPadding, RowPadding});
+        line->SetChildAlignment(LayoutGroup::Alignment::UpperCenter);
+    }
+    line->SetConstraintCount(1);
+    items->SetSizeDelta(Vec2(0.0f));
+    items->SetAnchoredPosition(Vec2(0.0f));
+    if (auto* fitter = items->GetComponent<ContentSizeFitter>()) {
+        fitter->SetHorizontalFit(isRow ? ContentSizeFitter::FitMode::PreferredSize : ContentSizeFitter::FitMode::Unconstrained);
+        fitter->SetVerticalFit(isRow ? ContentSizeFitter::FitMode::Unconstrained : ContentSizeFitter::FitMode::PreferredSize);
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(scroll->GetNode());
 }
 
 void HiddenListView::AddItem(const std::string& id, std::shared_ptr<const Sprite> sprite) {
@@ -89,11 +122,11 @@ void HiddenListView::AddItem(const std::string& id, std::shared_ptr<const Sprite
     item->GetNode()->SetLocalScale(1.0f);
     item->SetData(std::move(sprite));
     _items.insert_or_assign(id, Handle<HiddenListItem>(item));
-    if (HorizontalLayoutGroup* row = _horizontalLayout.Get()) {
-        row->CalculateLayoutInputHorizontal();
-        row->SetLayoutHorizontal();
-        row->CalculateLayoutInputVertical();
-        row->SetLayoutVertical();
+    if (GridLayoutGroup* line = _layout.Get()) {
+        line->CalculateLayoutInputHorizontal();
+        line->SetLayoutHorizontal();
+        line->CalculateLayoutInputVertical();
+        line->SetLayoutVertical();
     }
 }
 

@@ -16,13 +16,15 @@
 
 namespace orvia {
 
+class GridLayoutGroup;
 class HiddenListItem;
-class HorizontalLayoutGroup;
 class Node;
 class ScrollView;
 
 // The level screen's strip of the items still to find: one pooled icon (HiddenListItem) per item,
-// side by side in a horizontal scroll view, in the order they were added. A found item's icon
+// one after the other in a scroll view, in the order they were added: a row that scrolls
+// sideways under a portrait picture, or a column that scrolls up and down beside a landscape one
+// (SetArrangement, which the level screen changes with the window's shape). A found item's icon
 // plays its found animation and then leaves the strip, and the row closes the gap. Clear
 // releases every icon at once; an animation still running then leaves the strip alone, so a
 // restart that adds the same item again keeps its new icon.
@@ -35,7 +37,15 @@ public:
     // returns the strip. The node keeps the size its parent gives it.
     static HiddenListView* Build(Node& node);
 
-    void SetParts(Node* itemContainer, ScrollView* scrollRect, HorizontalLayoutGroup* horizontalLayout);
+    enum class Arrangement {
+        Row,     // left to right, scrolled sideways
+        Column,  // top to bottom, scrolled up and down
+    };
+
+    void SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout);
+    Arrangement GetArrangement() const { return _arrangement; }
+    // Lays the icons out as a row or a column (at once) and scrolls back to the first one.
+    void SetArrangement(Arrangement arrangement);
     Node* ItemContainer() const { return _itemContainer.Get(); }
     ScrollView* ScrollRect() const { return _scrollRect.Get(); }
 
@@ -57,7 +67,8 @@ public:
 private:
     Handle<Node> _itemContainer;
     Handle<ScrollView> _scrollRect;
-    Handle<HorizontalLayoutGroup> _horizontalLayout;
+    Handle<GridLayoutGroup> _layout;
+    Arrangement _arrangement = Arrangement::Row;
     std::map<std::string, Handle<HiddenListItem>, std::less<>> _items;
     std::stop_source _clearToken;
 };

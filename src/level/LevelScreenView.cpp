@@ -7,9 +7,7 @@
 #include "content/Level.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasScaler.h"
-#include "engine/layout/HorizontalLayoutGroup.h"
 #include "engine/widgets/Image.h"
-#include "engine/layout/LayoutElement.h"
 #include "engine/layout/LayoutRebuilder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -17,7 +15,6 @@
 #include "engine/core/Screen.h"
 #include "engine/render/ShapeTextures.h"
 #include "engine/widgets/Text.h"
-#include "engine/layout/VerticalLayoutGroup.h"
 #include "input/ZoomHandView.h"
 #include "level/GameView.h"
 #include "level/Gameplay.h"
@@ -47,6 +44,7 @@
 #include "ui/UIButton.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -57,9 +55,6 @@ namespace {
 
 constexpr const char* LogTag = "[Level screen]";
 
-constexpr float TopBarHeight = 170.0f;
-constexpr float BottomBarHeight = 250.0f;
-constexpr int BarPadding = 24;
 constexpr float BackButtonWidth = 240.0f;
 constexpr float BackButtonHeight = 110.0f;
 constexpr Vec2 CounterSize{280.0f, 110.0f};
@@ -100,25 +95,21 @@ void LevelScreenView::Build(Node& root) {
     parts.blockers.push_back(AddBackground(*canvas, "TopBackground", BGType::Top, Theme::Background));
     parts.blockers.push_back(AddBackground(*canvas, "BottomBackground", BGType::Bottom, Theme::Surface));
 
+    // The bars and the field are placed by Resize, for the window's shape.
     Node* screen = canvas->CreateChild("LevelScreen");
     screen->StretchToParent();
-    auto* column = screen->AddComponent<VerticalLayoutGroup>();
-    column->SetControlsChildWidth(true);
-    column->SetControlsChildHeight(true);
-    column->SetForcesChildExpandWidth(true);
-    column->SetForcesChildExpandHeight(false);
-    parts.layout = column;
+    const auto place = [](Node& node) {
+        node.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+        node.SetPivot({0.0f, 0.0f});
+    };
 
-    // Top bar: back on the left, the counter in the middle, the (hidden) level name under it.
+    // Top bar: back and the counter (side by side in portrait, one under the other in
+    // landscape), and the (hidden) level name.
     Node* top = screen->CreateChild("TopBar");
-    top->AddComponent<LayoutElement>()->SetPreferredHeight(TopBarHeight);
+    place(*top);
+    parts.topBar = top;
     parts.backButton = Theme::BuildButton(*top, "Back", Localization::Texts::Button_Back(),
                                           Theme::ButtonStyle::Secondary);
-    Node* back = parts.backButton->GetNode();
-    back->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
-    back->SetPivot({0.0f, 0.5f});
-    back->SetSizeDelta({BackButtonWidth, BackButtonHeight});
-    back->SetAnchoredPosition({static_cast<float>(BarPadding) + 16.0f, 0.0f});
     Node* counter = top->CreateChild("Counter");
     counter->SetSizeDelta(CounterSize);
     auto* pill = counter->AddComponent<Image>(ShapeTextures::RoundedRect(static_cast<int>(CounterSize.y * 0.5f)));
@@ -134,7 +125,8 @@ void LevelScreenView::Build(Node& root) {
 
     // The field takes what the bars leave; it grows with the zoom up to this area.
     Node* field = screen->CreateChild("Field");
-    field->AddComponent<LayoutElement>()->SetFlexibleHeight(1.0f);
+    place(*field);
+    parts.field = field;
     Node* viewNode = field->CreateChild("GameView");
     viewNode->StretchToParent();
     parts.view = GameView::BuildLayout(*viewNode);
@@ -147,27 +139,16 @@ void LevelScreenView::Build(Node& root) {
     parts.buttonPremiumHint = PremiumHintButton::Build(*premium);
     premium->SetActive(false);
 
-    // Bottom bar: the strip, then the hint button.
+    // Bottom bar: the strip and the hint button.
     Node* bottom = screen->CreateChild("BottomBar");
-    bottom->AddComponent<LayoutElement>()->SetPreferredHeight(BottomBarHeight);
-    auto* row = bottom->AddComponent<HorizontalLayoutGroup>();
-    row->SetPadding(RectOffset{BarPadding, BarPadding, BarPadding, BarPadding});
-    row->SetSpacing(static_cast<float>(BarPadding));
-    row->SetChildAlignment(LayoutGroup::Alignment::MiddleLeft);
-    row->SetControlsChildWidth(true);
-    row->SetControlsChildHeight(true);
-    row->SetForcesChildExpandWidth(false);
-    row->SetForcesChildExpandHeight(false);
+    place(*bottom);
+    parts.bottomBar = bottom;
     Node* strip = bottom->CreateChild("Strip");
-    auto* stripSize = strip->AddComponent<LayoutElement>();
-    stripSize->SetFlexibleWidth(1.0f);
-    stripSize->SetPreferredHeight(BottomBarHeight - 2.0f * BarPadding);
+    place(*strip);
     parts.list = HiddenListView::Build(*strip);
     Node* hint = bottom->CreateChild("HintButton");
     parts.hintButton = HintButton::Build(*hint);
-    auto* hintSize = hint->AddComponent<LayoutElement>();
-    hintSize->SetPreferredWidth(HintButton::ButtonSize);
-    hintSize->SetPreferredHeight(HintButton::ButtonSize);
+    place(*hint);
 
     auto* view = screen->AddComponent<LevelScreenView>();
     view->SetParts(parts);
@@ -181,7 +162,9 @@ void LevelScreenView::SetParts(const Parts& parts) {
     _list = parts.list;
     _itemsText = parts.itemsText;
     _levelName = parts.levelName;
-    _layout = parts.layout;
+    _topBar = parts.topBar;
+    _field = parts.field;
+    _bottomBar = parts.bottomBar;
     _blockers.clear();
     for (BackgroundSafeArea* blocker : parts.blockers) {
         _blockers.emplace_back(blocker);
@@ -220,6 +203,11 @@ void LevelScreenView::OnLoaded() {
         });
         premium->Setup(PremiumHintShowSeconds, ConfigManager::PromoHintInterval(), ConfigManager::PremiumHintReward);
     }
+    _resolutionChanged = ScopedSubscription<Vec2>(ScreenUtility::ResolutionChanged(), [self](Vec2) {
+        if (LevelScreenView* screen = self.Get()) {
+            screen->Resize();
+        }
+    });
     Resize();
 }
 
@@ -299,6 +287,7 @@ void LevelScreenView::OnCloseComplete() {
 
 void LevelScreenView::OnDestroy() {
     // The scene may go without the screen having closed (a test, the application quitting).
+    _resolutionChanged.Reset();
     _levelEndCancellation.Cancel();
     UnregisterDebugCommands();
     UnsubscribeHintsChanged();
@@ -476,26 +465,106 @@ void LevelScreenView::ShowBanner() {
 
 // --- Layout and debug -----------------------------------------------------------------------
 
+LevelScreenLayout LevelScreenLayout::Compute(Vec2 canvas, const ScreenInsets& insets, float band) {
+    using View = LevelScreenView;
+    LevelScreenLayout layout;
+    layout.isLandscape = canvas.x > canvas.y;
+    const Rect safe = Rect::MinMax({insets.left, insets.bottom + band},
+                                   glm::max(Vec2(insets.left, insets.bottom + band),
+                                            Vec2(canvas.x - insets.right, canvas.y - insets.top)));
+    const float hint = HintButton::ButtonSize;
+    const float pad = View::BarPadding;
+    if (!layout.isLandscape) {
+        const float top = std::min(View::TopBarHeight, safe.height);
+        const float bottom = std::min(View::BottomBarHeight, safe.height - top);
+        layout.topBar = {safe.x, safe.Max().y - top, safe.width, top};
+        layout.bottomBar = {safe.x, safe.y, safe.width, bottom};
+        layout.field = {safe.x, safe.y + bottom, safe.width, std::max(0.0f, safe.height - top - bottom)};
+        // The strip on the left, the hint button on the right, both centred on the bar.
+        layout.hintButton = {safe.width - pad - hint, (bottom - hint) * 0.5f, hint, hint};
+        layout.strip = {pad, pad, std::max(0.0f, safe.width - 3.0f * pad - hint), std::max(0.0f, bottom - 2.0f * pad)};
+        return layout;
+    }
+    const float side = std::min(View::SideColumnWidth, safe.width * 0.5f);
+    const float top = std::min(View::SideTopBarHeight, safe.height);
+    const float x = safe.Max().x - side;
+    layout.field = {safe.x, safe.y, safe.width - side, safe.height};
+    layout.topBar = {x, safe.Max().y - top, side, top};
+    layout.bottomBar = {x, safe.y, side, std::max(0.0f, safe.height - top)};
+    // The hint button at the bottom, the strip above it up to the top bar.
+    const float column = layout.bottomBar.height;
+    layout.hintButton = {(side - hint) * 0.5f, pad, hint, hint};
+    layout.strip = {pad, 2.0f * pad + hint, std::max(0.0f, side - 2.0f * pad), std::max(0.0f, column - 3.0f * pad - hint)};
+    return layout;
+}
+
 void LevelScreenView::Resize() {
     Node* node = GetNode();
-    const float screenHeight = static_cast<float>(Screen::Height());
-    if (!node || screenHeight <= 0.0f) {
+    const Canvas* canvas = node ? Canvas::Of(node) : nullptr;
+    if (!canvas || Screen::Height() <= 0) {
         return;
     }
-    const CanvasScaler* scaler = node->GetComponentInParent<CanvasScaler>();
-    const float referenceHeight =
-        scaler ? scaler->ReferenceResolution().y : CanvasScaler::DefaultReferenceResolution.y;
-    const float inset = ScreenUtility::SafeAreaCorners().BottomLeft.y * screenHeight;
-    const float value = referenceHeight / screenHeight * BannerHeight + inset;
+    const float scale = canvas->ScaleFactor();
+    const ScreenInsets insets = ScreenUtility::SafeAreaInsets(*node);
+    // The banner's band: its screen pixels in canvas units.
+    const float band = BannerHeight / scale;
+    const float value = band + insets.bottom;
     _bottomPadding = static_cast<int>(value);
-    if (VerticalLayoutGroup* layout = _layout.Get()) {
-        RectOffset padding = layout->Padding();
-        padding.bottom = _bottomPadding;
-        layout->SetPadding(padding);
-    }
+    ApplyLayout(LevelScreenLayout::Compute(canvas->Size(), insets, band));
     for (const Handle<BackgroundSafeArea>& blocker : _blockers) {
         if (BackgroundSafeArea* piece = blocker.Get()) {
             piece->OnRefresh(*node, value);
+        }
+    }
+}
+
+void LevelScreenView::ApplyLayout(const LevelScreenLayout& layout) {
+    _arrangement = layout;
+    const auto place = [](Node* node, const Rect& rect) {
+        if (node) {
+            node->SetAnchoredPosition(rect.Min());
+            node->SetSizeDelta(rect.Size());
+        }
+    };
+    place(_topBar.Get(), layout.topBar);
+    place(_field.Get(), layout.field);
+    place(_bottomBar.Get(), layout.bottomBar);
+    if (HiddenListView* list = _list.Get()) {
+        place(list->GetNode(), layout.strip);
+        const auto arrangement =
+            layout.isLandscape ? HiddenListView::Arrangement::Column : HiddenListView::Arrangement::Row;
+        if (list->GetArrangement() != arrangement) {
+            list->SetArrangement(arrangement);
+        }
+    }
+    if (HintButton* hint = _hintButton.Get()) {
+        place(hint->GetNode(), layout.hintButton);
+    }
+    // Back and the counter: side by side across the portrait bar, one under the other in the
+    // landscape column.
+    const float pad = BarPadding;
+    Node* back = _backButton ? _backButton->GetNode() : nullptr;
+    Node* counter = _itemsText ? _itemsText->GetNode()->Parent() : nullptr;
+    if (back && counter) {
+        if (layout.isLandscape) {
+            const float width = std::max(0.0f, layout.topBar.width - 2.0f * pad);
+            back->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+            back->SetPivot({0.5f, 1.0f});
+            back->SetSizeDelta({width, BackButtonHeight});
+            back->SetAnchoredPosition({0.0f, -pad});
+            counter->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+            counter->SetPivot({0.5f, 1.0f});
+            counter->SetSizeDelta({width, CounterSize.y});
+            counter->SetAnchoredPosition({0.0f, -2.0f * pad - BackButtonHeight});
+        } else {
+            back->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+            back->SetPivot({0.0f, 0.5f});
+            back->SetSizeDelta({BackButtonWidth, BackButtonHeight});
+            back->SetAnchoredPosition({pad + 16.0f, 0.0f});
+            counter->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            counter->SetPivot({0.5f, 0.5f});
+            counter->SetSizeDelta(CounterSize);
+            counter->SetAnchoredPosition(Vec2(0.0f));
         }
     }
 }

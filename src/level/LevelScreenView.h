@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "tasks/CancellationSource.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"
 #include "input/ITutorialZoom.h"
 #include "ui/ILevelScreen.h"
+#include "ui/ScreenUtility.h"
 #include "ui/ViewScene.h"
 
 #include <cstdint>
@@ -26,7 +28,25 @@ class Node;
 class PremiumHintButton;
 class Text;
 class UIButton;
-class VerticalLayoutGroup;
+
+// Where the level screen's parts go, in canvas units from the canvas's bottom-left corner (the
+// strip and the hint button from the bottom bar's own bottom-left corner). In portrait the top
+// bar, the field and the bottom bar (strip, then the hint button) lie one under the other; in
+// landscape the field takes the whole height on the left and a column on the right holds the
+// top bar (back and counter, one under the other) over the strip, a column of icons, and the hint
+// button. Everything keeps out of the safe area's insets and above the banner's band.
+struct LevelScreenLayout {
+    bool isLandscape = false;
+    Rect topBar;
+    Rect field;
+    Rect bottomBar;
+    Rect strip;
+    Rect hintButton;
+
+    // The arrangement for a canvas of `canvas` units with `insets` and a banner band of `band`
+    // units above the bottom inset.
+    static LevelScreenLayout Compute(Vec2 canvas, const ScreenInsets& insets, float band);
+};
 
 // The one view of the scene "Level": the playing field (GameView) between a top bar with the back
 // button and the found counter and a bottom bar with the strip of items still to find and the
@@ -46,6 +66,13 @@ public:
     static constexpr const char* SceneName = "Level";
     // Screen pixels kept free at the bottom for the banner.
     static constexpr float BannerHeight = 168.0f;
+    // Canvas units of the bars.
+    static constexpr float TopBarHeight = 170.0f;
+    static constexpr float BottomBarHeight = 250.0f;
+    static constexpr float BarPadding = 24.0f;
+    // Landscape: the width of the right-hand column and the height of its top bar.
+    static constexpr float SideColumnWidth = 340.0f;
+    static constexpr float SideTopBarHeight = 280.0f;
     static constexpr float HintReminderSeconds = 10.0f;
     // From the last find to the level end popup: the find's claim animation and sound play out.
     static constexpr float LevelEndDelaySeconds = 0.5f;
@@ -70,7 +97,9 @@ public:
         HiddenListView* list = nullptr;
         Text* itemsText = nullptr;
         Text* levelName = nullptr;
-        VerticalLayoutGroup* layout = nullptr;
+        Node* topBar = nullptr;
+        Node* field = nullptr;
+        Node* bottomBar = nullptr;
         std::vector<BackgroundSafeArea*> blockers;
     };
     void SetParts(const Parts& parts);
@@ -102,8 +131,11 @@ public:
     UIButton* BackButton() const { return _backButton.Get(); }
     Text* ItemsText() const { return _itemsText.Get(); }
     Text* LevelName() const { return _levelName.Get(); }
-    // The bottom padding the last Resize gave the screen's layout.
+    // The room the last Resize kept free at the bottom (the banner's band and the bottom inset),
+    // in canvas units.
     int BottomPadding() const { return _bottomPadding; }
+    // The arrangement the last Resize applied.
+    const LevelScreenLayout& Layout() const { return _arrangement; }
     // A hint reminder is pending.
     bool IsHintReminderPending() const { return _hintBlinkDelay.IsRunning(); }
     // The level end sequence runs: the level is complete and its popup not open yet.
@@ -130,7 +162,10 @@ private:
     void StopHintReminder();
     void StartHintReminder();
     void ShowBanner();
+    // Fits the screen to the window and the safe area (on load and whenever the window's size
+    // changes): keeps the banner's band free and arranges the parts for the window's shape.
     void Resize();
+    void ApplyLayout(const LevelScreenLayout& layout);
     void RegisterDebugCommands();
     void UnregisterDebugCommands();
     void UnsubscribeHintsChanged();
@@ -142,8 +177,12 @@ private:
     Handle<HiddenListView> _list;
     Handle<Text> _itemsText;
     Handle<Text> _levelName;
-    Handle<VerticalLayoutGroup> _layout;
+    Handle<Node> _topBar;
+    Handle<Node> _field;
+    Handle<Node> _bottomBar;
     std::vector<Handle<BackgroundSafeArea>> _blockers;
+    ScopedSubscription<Vec2> _resolutionChanged;
+    LevelScreenLayout _arrangement;
     std::unique_ptr<Gameplay> _gameplay;
     RoutineHandle _hintBlinkDelay;
     std::shared_ptr<Level> _data;

@@ -1,7 +1,11 @@
 #include "ui/ScreenUtility.h"
 
 #include "engine/core/FrameEvents.h"
+#include "engine/core/Node.h"
+#include "engine/render/Canvas.h"
 #include "engine/core/Screen.h"
+
+#include <algorithm>
 
 namespace orvia {
 
@@ -53,6 +57,30 @@ Corners ScreenUtility::SafeAreaCorners() {
     corners.UpperRight = Vec3(1.0f - (screen.x - safe.width - safe.x) / screen.x,
                               1.0f - (screen.y - safe.height - safe.y) / screen.y, 0.0f);
     return corners;
+}
+
+ScreenInsets ScreenUtility::SafeAreaInsets() {
+    const Vec2 screen = Resolution();
+    const Corners corners = SafeAreaCorners();
+    ScreenInsets insets;
+    insets.left = std::max(0.0f, corners.BottomLeft.x * screen.x);
+    insets.bottom = std::max(0.0f, corners.BottomLeft.y * screen.y);
+    insets.right = std::max(0.0f, (1.0f - corners.UpperRight.x) * screen.x);
+    insets.top = std::max(0.0f, (1.0f - corners.UpperRight.y) * screen.y);
+    return insets;
+}
+
+ScreenInsets ScreenUtility::SafeAreaInsets(const Node& node) {
+    ScreenInsets insets = SafeAreaInsets();
+    const Canvas* canvas = Canvas::Of(&node);
+    const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    if (scale > 0.0f) {
+        insets.left /= scale;
+        insets.right /= scale;
+        insets.top /= scale;
+        insets.bottom /= scale;
+    }
+    return insets;
 }
 
 Event<Vec2>& ScreenUtility::ResolutionChanged() {

@@ -5,10 +5,23 @@
 
 namespace orvia {
 
+class Node;
+
 // The safe area as two corners in normalised screen coordinates (0 to 1, z always 0).
 struct Corners {
     Vec3 BottomLeft{0.0f};
     Vec3 UpperRight{1.0f, 1.0f, 0.0f};
+};
+
+// The parts of the screen that notches and system bars cover, from each edge inwards, in the
+// units of a canvas (or pixels, for SafeAreaInsets without a node).
+struct ScreenInsets {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+
+    friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
 };
 
 // Keeps track of the screen size and the safe area (the part of the screen that notches and
@@ -35,6 +48,11 @@ public:
     static Rect GetSafeArea();
     // The tracked safe area relative to the current screen size.
     static Corners SafeAreaCorners();
+    // The tracked safe area's insets in screen pixels.
+    static ScreenInsets SafeAreaInsets();
+    // The same in the units of the canvas `node` lies in (pixels for a node outside canvases):
+    // what a screen pads its parts by to keep them out of notches and system bars.
+    static ScreenInsets SafeAreaInsets(const Node& node);
 
     // Raised with the new screen size, before the frame it was noticed in is laid out.
     static Event<Vec2>& ResolutionChanged();

@@ -65,7 +65,7 @@ TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
         << game.Log();
     const std::optional<ScreenRect> button = FirstWholeButton(ScriptedGame::ReadDump(grid));
     ASSERT_TRUE(button) << "no whole level button in the scrolled grid";
-    ASSERT_EQ(game.Play("open", ToScrolledGrid() + ScriptedGame::Tap(button->Center()) + inLevel + "dump-tree " +
+    ASSERT_EQ(game.Play("open", ToScrolledGrid() + game.Tap(button->Center()) + inLevel + "dump-tree " +
                                     level.string() + "\nquit\n"),
               0)
         << game.Log();
@@ -89,11 +89,11 @@ TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
     const std::filesystem::path end = game.File("end.txt");
     const std::filesystem::path home = game.File("home.txt");
     ASSERT_EQ(game.Play("finish",
-                        ToScrolledGrid() + ScriptedGame::Tap(button->Center()) +
+                        ToScrolledGrid() + game.Tap(button->Center()) +
                             "wait-until PopupManager/LevelInfoPopup 20\nwait 1\n"
                             "tap-node PopupManager/LevelInfoPopup/Frame/Buttons/Primary\n" +
-                            inLevel + ScriptedGame::FlingTo(view->rect, true) + ScriptedGame::Taps(left) +
-                            ScriptedGame::FlingTo(view->rect, false) + ScriptedGame::Taps(right) +
+                            inLevel + game.FlingTo(view->rect, true) + game.Taps(left) +
+                            game.FlingTo(view->rect, false) + game.Taps(right) +
                             "wait-until PopupManager/LevelEndPopup 20\nwait 3\ndump-tree " + end.string() + "\n" +
                             "tap-node PopupManager/LevelEndPopup/Frame/Buttons/Secondary\n" +
                             "wait-until " + ButtonPath + " 30\nwait 2\ndump-tree " + home.string() + "\nquit\n"),
@@ -110,7 +110,7 @@ TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
 
     // Through the information popup of the finished level, started over.
     const std::filesystem::path restarted = game.File("restarted.txt");
-    ASSERT_EQ(game.Play("restart", ToScrolledGrid() + ScriptedGame::Tap(button->Center()) +
+    ASSERT_EQ(game.Play("restart", ToScrolledGrid() + game.Tap(button->Center()) +
                                        "wait-until PopupManager/LevelInfoPopup 20\nwait 1\n"
                                        "tap-node PopupManager/LevelInfoPopup/Frame/Buttons/Secondary\n" +
                                        inLevel + "dump-tree " + restarted.string() + "\nquit\n"),

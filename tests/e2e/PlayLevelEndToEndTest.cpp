@@ -9,7 +9,17 @@
 namespace orvia::test {
 namespace {
 
-TEST(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevelAcrossTwoSessions) {
+// The window the level is played in: the default portrait phone, and a landscape desktop window
+// where the picture lies beside the item column.
+struct WindowCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+class PlayLevelEndToEndTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevelAcrossTwoSessions) {
     std::string levelName;
     for (const auto& info : testing::DemoContent::Get().Summary().Levels) {
         if (info.Kind == BundleLevelKind::Plain && info.IsReleased && info.ItemCount >= 4) {
@@ -22,6 +32,7 @@ TEST(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevel
     ASSERT_FALSE(document.Items.empty());
 
     ScriptedGame game;
+    game.SetWindow(GetParam().width, GetParam().height);
     const std::string open = std::string("wait-until ") + ScriptedGame::ItemsPath + " 60\nwait 1\n";
     const std::filesystem::path dump = game.File("tree.txt");
     ASSERT_EQ(game.Play("first", ScriptedGame::AcceptConsent + open + "dump-tree " + dump.string() + "\nquit\n", levelName), 0)
@@ -40,7 +51,7 @@ TEST(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevel
     ASSERT_FALSE(leftTaps.empty());
 
     // Some items, then the game is left.
-    ASSERT_EQ(game.Play("second", open + ScriptedGame::FlingTo(view->rect, true) + ScriptedGame::Taps(leftTaps) + "quit\n",
+    ASSERT_EQ(game.Play("second", open + game.FlingTo(view->rect, true) + game.Taps(leftTaps) + "quit\n",
                         levelName),
               0)
         << game.Log();
@@ -48,8 +59,8 @@ TEST(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevel
 
     // Reopened, the found ones are claimed already: tapping the rest completes the level.
     ASSERT_EQ(game.Play("third",
-                        open + "dump-tree " + dump.string() + "\n" + ScriptedGame::FlingTo(view->rect, false) +
-                            ScriptedGame::Taps(rightTaps) + "wait 1\nquit\n",
+                        open + "dump-tree " + dump.string() + "\n" + game.FlingTo(view->rect, false) +
+                            game.Taps(rightTaps) + "wait 1\nquit\n",
                         levelName),
               0)
         << game.Log();
@@ -61,6 +72,10 @@ TEST(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLevel
     EXPECT_EQ(progress->Map.size(), document.Items.size());
     EXPECT_EQ(game.FoundCount(levelName), document.Items.size()) << game.Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlayLevelEndToEndTest,
+                         ::testing::Values(WindowCase{"Portrait", 540, 960}, WindowCase{"Landscape", 1280, 720}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvia::test

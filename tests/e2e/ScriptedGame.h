@@ -2,7 +2,7 @@
 
 // Runs the real game binary headless with automation scripts against the demonstration content,
 // in a data folder of its own that lives as long as this object, and reads what it leaves: tree
-// dumps, the progress files, the cached bundles. Reference pixels are twice the default window's.
+// dumps, the progress files, the cached bundles.
 
 #include "content/BundleArchive.h"
 #include "content/BundleDocument.h"
@@ -15,6 +15,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,6 @@ public:
     static constexpr const char* ViewPath = "Canvas/LevelScreen/Field/GameView";
     static constexpr const char* AcceptConsent =
         "wait-until PopupManager/GDPRPopup 30\nwait 0.5\ntap-node PopupManager/GDPRPopup/Frame/Buttons/Primary\n";
-    static constexpr float ReferencePerPixel = 2.0f;
     // Taps stay this far inside the view's edges.
     static constexpr float Margin = 12.0f;
 
@@ -67,11 +67,24 @@ public:
         if (!openLevel.empty()) {
             command += " --open-level '" + openLevel + "'";
         }
+        command += " --window " + std::to_string(_width) + "x" + std::to_string(_height);
         command += " > '" + logFile.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(logFile);
         _log.assign(std::istreambuf_iterator<char>(in), {});
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The window the game runs in (540 x 960 unless set); taps and drags are converted from its
+    // pixels to the reference canvas the way the game's canvases map it.
+    void SetWindow(int width, int height) {
+        _width = width;
+        _height = height;
+    }
+    glm::vec2 ToReference(glm::vec2 pixel) const {
+        const glm::vec2 window(static_cast<float>(_width), static_cast<float>(_height));
+        const float scale = std::exp2(0.5f * std::log2(window.x / 1080.0f) + 0.5f * std::log2(window.y / 1920.0f));
+        return (pixel - window * 0.5f) / scale + glm::vec2(540.0f, 960.0f);
     }
 
     const std::string& Log() const { return _log; }
@@ -136,10 +149,10 @@ public:
 
     // A fling of the picture far past one of its ends: once the elastic edge has pulled it back
     // it lies flush with the view on that side.
-    static std::string FlingTo(const ScreenRect& view, bool showLeftEdge) {
-        const float y = (view.y + view.height * 0.5f) * ReferencePerPixel;
-        const float left = (view.x + Margin) * ReferencePerPixel;
-        const float right = (view.x + view.width - Margin) * ReferencePerPixel;
+    std::string FlingTo(const ScreenRect& view, bool showLeftEdge) const {
+        const float y = ToReference({0.0f, view.y + view.height * 0.5f}).y;
+        const float left = ToReference({view.x + Margin, 0.0f}).x;
+        const float right = ToReference({view.x + view.width - Margin, 0.0f}).x;
         std::ostringstream script;
         for (int i = 0; i < 2; ++i) {
             const float from = showLeftEdge ? left : right;
@@ -151,7 +164,7 @@ public:
     }
 
     // "tap X Y" in reference pixels for each screen point, with time for the claim between.
-    static std::string Taps(const std::vector<glm::vec2>& points) {
+    std::string Taps(const std::vector<glm::vec2>& points) const {
         std::ostringstream taps;
         for (const glm::vec2 point : points) {
             taps << Tap(point) << "wait 0.6\n";
@@ -159,9 +172,10 @@ public:
         return taps.str();
     }
 
-    static std::string Tap(glm::vec2 point) {
+    std::string Tap(glm::vec2 point) const {
+        const glm::vec2 reference = ToReference(point);
         std::ostringstream tap;
-        tap << "tap " << point.x * ReferencePerPixel << ' ' << point.y * ReferencePerPixel << "\n";
+        tap << "tap " << reference.x << ' ' << reference.y << "\n";
         return tap.str();
     }
 
@@ -210,6 +224,8 @@ public:
 private:
     testing::TempFolder _folder;
     std::string _log;
+    int _width = 540;
+    int _height = 960;
 };
 
 }  // namespace orvia::test

@@ -9,6 +9,7 @@
 #include "engine/widgets/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/widgets/Text.h"
 #include "input/RectScaler.h"
 #include "level/GameView.h"
@@ -30,6 +31,7 @@
 #include "ui/Blocker.h"
 #include "ui/LevelLoadTransition.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenUtility.h"
 #include "ui/UIManager.h"
 #include "ads/FakeVideoDispatcher.h"
 
@@ -213,6 +215,93 @@ TEST_F(LevelScreenTest, TheLayoutLeavesTheBannersHeightFreeAtTheBottom) {
     const Node* field = view->GetNode()->Parent();
     EXPECT_LT(Canvas::LocalToScreen(*field, {0.0f, field->LocalRect().y}).y, barBottom);
 }
+
+TEST_F(LevelScreenTest, TheBarsKeepOutOfTheNotchAndLandscapePutsTheFieldBesideAColumn) {
+    ScreenUtility::Init();
+    // A notch of 80 pixels at the top and a 60-pixel bar at the bottom of the 540 x 960 screen.
+    Screen::SetSafeArea({0.0f, 60.0f, 540.0f, 820.0f});
+    app->StepFrames(1);
+    Open();
+    const auto onScreen = [](const Node* node) {
+        Vec2 corners[4];
+        node->WorldCorners(corners);
+        const Vec2 a = Camera::Main()->WorldToScreen(corners[0]);
+        const Vec2 b = Camera::Main()->WorldToScreen(corners[2]);
+        return Rect::MinMax(glm::min(a, b), glm::max(a, b));
+    };
+    const Rect back = onScreen(screen->BackButton()->GetNode());
+    EXPECT_GE(back.y, 80.0f) << "the back button lies below the notch";
+    EXPECT_GE(onScreen(screen->ItemsText()->GetNode()).y, 80.0f);
+    EXPECT_LE(onScreen(hint->GetNode()).Max().y, 960.0f - 60.0f - 168.0f + 0.5f) << "above the banner's band";
+    EXPECT_FALSE(screen->Layout().isLandscape);
+
+    // The window turns to landscape: the field takes the height beside the item column.
+    Screen::SetSize(1280, 720);
+    Screen::SetSafeArea({0.0f, 0.0f, 1280.0f, 720.0f});
+    app->StepFrames(2);
+    ASSERT_TRUE(screen->Layout().isLandscape);
+    EXPECT_EQ(list->GetArrangement(), HiddenListView::Arrangement::Column);
+    const Rect field = onScreen(view->GetNode()->Parent());
+    const Rect strip = onScreen(list->GetNode());
+    EXPECT_NEAR(field.y, 0.0f, 0.5f);
+    EXPECT_NEAR(field.Max().y, 720.0f - 168.0f, 0.5f) << "the field ends at the banner's band";
+    EXPECT_LE(field.Max().x, strip.x) << "the column lies right of the field";
+    EXPECT_GT(strip.height, strip.width * 0.5f);
+    EXPECT_LE(onScreen(hint->GetNode()).Max().x, 1280.0f);
+    ScreenUtility::Shutdown();
+    Screen::SetSize(540, 960);
+}
+
+// Where the parts go for a few window shapes, in canvas units.
+struct LayoutCase {
+    const char* name;
+    Vec2 canvas;
+    ScreenInsets insets;
+    float band;
+    bool isLandscape;
+};
+
+class LevelScreenLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LevelScreenLayoutTest, PartsTileTheSafeAreaAboveTheBandWithoutOverlapping) {
+    const LayoutCase& c = GetParam();
+    const LevelScreenLayout layout = LevelScreenLayout::Compute(c.canvas, c.insets, c.band);
+    EXPECT_EQ(layout.isLandscape, c.isLandscape);
+    const Rect safe = Rect::MinMax({c.insets.left, c.insets.bottom + c.band},
+                                   {c.canvas.x - c.insets.right, c.canvas.y - c.insets.top});
+    const auto inside = [&](const Rect& rect) {
+        return rect.x >= safe.x - 0.01f && rect.y >= safe.y - 0.01f && rect.Max().x <= safe.Max().x + 0.01f &&
+               rect.Max().y <= safe.Max().y + 0.01f;
+    };
+    EXPECT_TRUE(inside(layout.topBar));
+    EXPECT_TRUE(inside(layout.field));
+    EXPECT_TRUE(inside(layout.bottomBar));
+    EXPECT_FLOAT_EQ(layout.topBar.Max().y, safe.Max().y) << "the top bar sits right under the top inset";
+    EXPECT_FLOAT_EQ(layout.topBar.Intersect(layout.field).width * layout.topBar.Intersect(layout.field).height, 0.0f);
+    EXPECT_FLOAT_EQ(layout.bottomBar.Intersect(layout.field).width * layout.bottomBar.Intersect(layout.field).height, 0.0f);
+    if (c.isLandscape) {
+        EXPECT_FLOAT_EQ(layout.field.height, safe.height) << "the picture's field takes the whole height";
+    }
+    // The strip and the hint button lie inside the bottom bar and apart.
+    const Rect bar{0.0f, 0.0f, layout.bottomBar.width, layout.bottomBar.height};
+    for (const Rect& part : {layout.strip, layout.hintButton}) {
+        EXPECT_GE(part.x, 0.0f);
+        EXPECT_GE(part.y, 0.0f);
+        EXPECT_LE(part.Max().x, bar.Max().x + 0.01f);
+        EXPECT_LE(part.Max().y, bar.Max().y + 0.01f);
+    }
+    EXPECT_FLOAT_EQ(layout.strip.Intersect(layout.hintButton).width * layout.strip.Intersect(layout.hintButton).height, 0.0f);
+    EXPECT_GT(layout.field.width * layout.field.height, 0.4f * c.canvas.x * c.canvas.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LevelScreenLayoutTest,
+    ::testing::Values(LayoutCase{"Phone", {1080.0f, 1920.0f}, {}, 336.0f, false},
+                      LayoutCase{"PhoneWithNotch", {1080.0f, 1920.0f}, {0.0f, 0.0f, 160.0f, 120.0f}, 336.0f, false},
+                      LayoutCase{"DesktopLandscape", {1920.0f, 1080.0f}, {}, 252.0f, true},
+                      LayoutCase{"Tablet", {1662.0f, 1247.0f}, {}, 273.0f, true},
+                      LayoutCase{"LandscapeWithSideNotch", {1920.0f, 1080.0f}, {90.0f, 0.0f, 0.0f, 40.0f}, 252.0f, true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // --- Finds, the counter and the reminder ------------------------------------------------------
 
