@@ -27,6 +27,8 @@ void BuildItem(Node& node) {
     node.SetPivot({0.5f, 0.5f});
     auto* image = node.AddComponent<Image>();
     image->SetAlpha(0.0f);
+    // A finger finds even a small item: the tap area is at least finger-sized, centred on it.
+    image->SetMinTouchSize(Theme::FingerSize);
 
     Node* mark = node.CreateChild("Mark");
     mark->StretchToParent();

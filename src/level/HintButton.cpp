@@ -83,6 +83,7 @@ HintButton* HintButton::Build(Node& node) {
 
     auto* button = node.AddComponent<HintButton>();
     button->SetTargetGraphic(faceImage);
+    faceImage->SetMinTouchSize(Theme::FingerSize);
     button->SetPressScale(Theme::ButtonPressScale);
     button->SetParts(indicator, state, count, std::move(numberSprite), std::move(adSprite));
     button->SetCount(0);

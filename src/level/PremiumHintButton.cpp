@@ -57,6 +57,7 @@ PremiumHintButton* PremiumHintButton::Build(Node& node) {
 
     auto* button = node.AddComponent<PremiumHintButton>();
     button->SetTargetGraphic(faceImage);
+    faceImage->SetMinTouchSize(Theme::FingerSize);
     button->SetPressScale(Theme::ButtonPressScale);
     button->SetParts(countdown, count);
     node.SetLocalScale(0.0f);

@@ -104,6 +104,7 @@ UIButton* AddRoundButton(Node& header, const char* name, const char* glyph, floa
 
     auto* button = node->AddComponent<UIButton>();
     button->SetTargetGraphic(circle);
+    circle->SetMinTouchSize(Theme::FingerSize);
     button->SetPressScale(0.92f);
     return button;
 }

@@ -45,6 +45,7 @@ void NavigationBarButton::Build(Node& node) {
 
     auto* button = node.AddComponent<UIButton>();
     button->SetTargetGraphic(pill);
+    pill->SetMinTouchSize(Theme::FingerSize);
     button->SetPressScale(Theme::ButtonPressScale);
     // The selected tab is the one that is not interactive: its "disabled" tint is the accent,
     // which turns the white pill blue.

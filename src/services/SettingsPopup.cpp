@@ -93,6 +93,7 @@ ToggleItem* BuildToggleRow(Node& list, std::string name, std::string_view key) {
 
     auto* toggle = row->AddComponent<UIToggle>();
     toggle->SetTargetGraphic(track);
+    track->SetMinTouchSize(Theme::FingerSize);
     toggle->SetTransition(SelectableTransition::None);
     toggle->SetPressScale(Theme::ButtonPressScale);
     // The track keeps its pill either way; the state shows in its colour and the knob.

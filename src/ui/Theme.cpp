@@ -78,6 +78,7 @@ UIButton* Theme::BuildButton(Node& parent, std::string name, std::string label, 
     node->SetSizeDelta({360.0f, ButtonHeight});
     const bool primary = style == ButtonStyle::Primary;
     Image* image = AddRounded(*node, ButtonRadius, primary ? Accent : AccentSoft);
+    image->SetMinTouchSize(FingerSize);
     auto* button = node->AddComponent<UIButton>();
     button->SetTargetGraphic(image);
     button->SetPressScale(ButtonPressScale);
@@ -90,6 +91,7 @@ UIButton* Theme::BuildCloseButton(Node& parent) {
     node->SetSizeDelta(Vec2(CloseButtonSize));
     auto* image = node->AddComponent<Image>(ShapeTextures::Circle(static_cast<int>(CloseButtonSize)));
     image->SetColor(CloseFill);
+    image->SetMinTouchSize(FingerSize);
     auto* button = node->AddComponent<UIButton>();
     button->SetTargetGraphic(image);
     button->SetPressScale(0.92f);

@@ -35,6 +35,9 @@ public:
     static constexpr Color Shadow = Color::Rgb(20, 28, 48, 0.22f);
 
     // --- Sizes ---------------------------------------------------------------------------
+    // The least size, in millimetres on the display, of anything a finger taps: the items of a
+    // picture, buttons, tabs (their touch targets, not what they draw).
+    static constexpr float FingerSize = 7.0f;
     static constexpr Vec2 ReferenceResolution{1080.0f, 1920.0f};
     static constexpr float CanvasMatch = 0.5f;
     static constexpr int PopupSortingOrder = 100;

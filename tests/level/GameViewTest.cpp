@@ -437,5 +437,65 @@ TEST_F(GameViewTest, AResizedWindowFitsThePictureAgainAtScaleOne) {
     EXPECT_EQ(finds, std::vector<std::string>{"cup"});
 }
 
+// --- Finger-sized items -------------------------------------------------------------------------
+
+// Small items, one alone and two close together, on the wide picture. At the default 160 dpi the
+// picture shows 0.47 screen pixels per picture pixel: these items are about 2 mm across.
+class GameViewFingerTest : public GameViewTest {
+protected:
+    void OpenSmall() {
+        level = test::PlainLevel(Picture, {ItemAt("pin", {1500.0f, 800.0f}, {30.0f, 30.0f}, true),
+                                           ItemAt("left", {1400.0f, 1200.0f}, {30.0f, 30.0f}, true),
+                                           ItemAt("right", {1480.0f, 1200.0f}, {30.0f, 30.0f}, true)});
+        Open({});
+    }
+    // The screen point `millimetres` to the right of a picture pixel.
+    Vec2 Beside(Vec2 pixel, float millimetres) const {
+        return scene->ScreenOfPicturePixel(pixel) + Vec2(millimetres * Screen::PixelsPerMillimetre(), 0.0f);
+    }
+};
+
+TEST_F(GameViewFingerTest, ATapAFewMillimetresBesideASmallItemFindsIt) {
+    struct Case {
+        float millimetres;
+        bool finds;
+    };
+    for (const Case c : {Case{3.0f, true}, Case{-3.0f, true}, Case{4.5f, false}}) {
+        SCOPED_TRACE(c.millimetres);
+        OpenSmall();
+        scene->touches.Tap(Beside({1500.0f, 800.0f}, c.millimetres));
+        EXPECT_EQ(finds, c.finds ? std::vector<std::string>{"pin"} : std::vector<std::string>{});
+        EXPECT_EQ(misses.size(), c.finds ? 0u : 1u) << "outside the finger's reach it is a miss";
+        EXPECT_EQ(scene->view->FindItem("pin")->GetNode()->Size(), Vec2(30.0f)) << "drawn as before";
+        finds.clear();
+        misses.clear();
+    }
+}
+
+TEST_F(GameViewFingerTest, ATapBetweenTwoItemsFindsTheNearerOne) {
+    // The two are 80 picture pixels apart, their touch targets overlap in between; "right" lies
+    // above "left" (added later), so only the distance decides.
+    struct Case {
+        float pictureX;
+        const char* found;
+    };
+    for (const Case c : {Case{1425.0f, "left"}, Case{1432.0f, "left"}, Case{1450.0f, "right"}, Case{1460.0f, "right"}}) {
+        SCOPED_TRACE(c.pictureX);
+        OpenSmall();
+        scene->touches.Tap(scene->ScreenOfPicturePixel({c.pictureX, 1200.0f}));
+        EXPECT_EQ(finds, std::vector<std::string>{c.found});
+        finds.clear();
+    }
+}
+
+TEST_F(GameViewFingerTest, AFoundItemGivesUpItsTouchTargetToItsNeighbour) {
+    OpenSmall();
+    scene->touches.Tap(scene->ScreenOfPicturePixel({1400.0f, 1200.0f}));
+    ASSERT_EQ(finds, std::vector<std::string>{"left"});
+    // Now nearer the found one than the other, but within the other's reach.
+    scene->touches.Tap(scene->ScreenOfPicturePixel({1435.0f, 1200.0f}));
+    EXPECT_EQ(finds, (std::vector<std::string>{"left", "right"}));
+}
+
 }  // namespace
 }  // namespace orvia

@@ -5,7 +5,7 @@ namespace orvia {
 int Screen::_width = 540;
 int Screen::_height = 960;
 Rect Screen::_safeArea{0, 0, 540, 960};
-float Screen::_dpi = 160.0f;
+float Screen::_dpi = Screen::DefaultDpi;
 
 void Screen::SetSize(int width, int height) {
     const bool safeWasWhole = _safeArea == Rect{0, 0, static_cast<float>(_width), static_cast<float>(_height)};
@@ -26,6 +26,14 @@ void Screen::SetSafeArea(Rect area) {
     }
     _safeArea = area;
     Changed().Invoke();
+}
+
+bool Screen::SetDpi(float dpi) {
+    if (!(dpi >= MinDpi && dpi <= MaxDpi)) {
+        return false;
+    }
+    _dpi = dpi;
+    return true;
 }
 
 Event<>& Screen::Changed() {

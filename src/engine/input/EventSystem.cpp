@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace orvia {
@@ -59,7 +60,9 @@ EventSystemState& State() {
 
 // --- Raycasting -------------------------------------------------------------------------
 
-// Visits raycast targets under `world` from the top down; `visit` returns true to stop.
+// Visits raycast targets under `world` from the top down with their distance (-1 for a plain
+// graphic's hit, the distance from the drawn rect in pixels for a touch target); `visit`
+// returns true to stop.
 // With `skipCanvases`, subtrees that carry their own canvas are left out: they are layers of
 // their own, walked in their drawing order.
 template <typename Visit>
@@ -99,10 +102,23 @@ bool Walk(const Node& node, Vec2 world, Visit& visit, bool skipCanvases) {
         }
         // Graphic derives from Component along one path, so the cast needs no run-time check.
         auto* graphic = static_cast<Graphic*>(it->get());
-        if (graphic->IsRaycastTarget() && graphic->Enabled() && graphic->Raycast(world)) {
-            if (visit(*graphic)) {
-                return true;
+        if (!graphic->IsRaycastTarget() || !graphic->Enabled()) {
+            continue;
+        }
+        // A plain graphic is hit on its rect (distance -1); one with a touch target anywhere in
+        // that target, at its distance from the drawn rect.
+        float distance = -1.0f;
+        if (graphic->MinTouchSize() > 0.0f) {
+            const std::optional<float> touch = graphic->TouchDistance(world);
+            if (!touch) {
+                continue;
             }
+            distance = *touch;
+        } else if (!graphic->Raycast(world)) {
+            continue;
+        }
+        if (visit(*graphic, distance)) {
+            return true;
         }
     }
     return false;
@@ -461,10 +477,22 @@ float EventSystem::DragThresholdAt160Dpi() { return State().dragThresholdAt160Dp
 void EventSystem::SetDragThresholdAt160Dpi(float pixels) { State().dragThresholdAt160Dpi = std::max(0.0f, pixels); }
 
 RaycastResult EventSystem::Raycast(Vec2 screenPoint) {
+    // Touch targets above the first plain hit compete: the one whose drawn rect lies nearest
+    // the finger wins, the upper one on a tie; a finger on a drawn rect ends the search.
     Graphic* top = nullptr;
-    auto visit = [&top](Graphic& graphic) {
-        top = &graphic;
-        return true;
+    float nearest = 0.0f;
+    auto visit = [&](Graphic& graphic, float distance) {
+        if (distance < 0.0f) {
+            if (!top) {
+                top = &graphic;
+            }
+            return true;
+        }
+        if (!top || distance < nearest) {
+            top = &graphic;
+            nearest = distance;
+        }
+        return distance == 0.0f;
     };
     WalkScene(screenPoint, visit);
     return top ? MakeResult(*top, screenPoint) : RaycastResult{};
@@ -472,8 +500,10 @@ RaycastResult EventSystem::Raycast(Vec2 screenPoint) {
 
 void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
     results.clear();
-    auto visit = [&](Graphic& graphic) {
-        results.push_back(MakeResult(graphic, screenPoint));
+    auto visit = [&](Graphic& graphic, float distance) {
+        if (distance <= 0.0f) {
+            results.push_back(MakeResult(graphic, screenPoint));
+        }
         return false;
     };
     WalkScene(screenPoint, visit);

@@ -22,6 +22,11 @@ namespace orvia {
 // which still takes the press and swallows the click. Any node with a raycast-target graphic
 // (an Image with nothing else) is therefore an input blocker.
 //
+// Graphics with a touch target (Graphic::SetMinTouchSize) are hit anywhere in it. Where such
+// targets overlap under the finger above the first plain hit, the graphic whose drawn rect lies
+// nearest the finger wins (the upper one on a tie), so a tap between two small items finds the
+// nearer one, and a tap on a drawn rect always finds what is drawn there.
+//
 // From the hit the pointer's events bubble to the first node up the tree that handles them (see
 // the handler interfaces). A click is a press and a release on the same object without a drag in
 // between; a drag starts once the pointer moved DragThreshold pixels from where it was pressed,
@@ -56,7 +61,8 @@ public:
 
     // The topmost raycast target under a screen point (an invalid result over nothing).
     static RaycastResult Raycast(Vec2 screenPoint);
-    // Every raycast target under the point, topmost first. Clears `results` first.
+    // Every raycast target whose drawn rect is under the point, topmost first. Clears `results`
+    // first.
     static void RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results);
     // Whether the pointer is over a raycast target: a finger that is down, or the cursor.
     static bool IsPointerOverGameObject(int pointerId = CursorPointerId);

@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Geometry.h"
 
+#include <optional>
+
 namespace orvia {
 
 class RenderContext;
@@ -11,6 +13,11 @@ class RenderContext;
 // the tree in sibling order and calls Draw on each active graphic, so later siblings draw on
 // top; the event system raycasts the same order backwards and takes the first graphic that is a
 // raycast target and contains the point.
+//
+// A graphic can be given a touch target larger than what it draws (SetMinTouchSize): a square
+// of at least that many millimetres on the display, centred on the graphic's rect, so that a
+// small thing can be hit with a finger. The event system hands a tap inside such targets to the
+// one whose drawn rect lies nearest the finger (see EventSystem).
 class Graphic : public Component {
 public:
     Color GetColor() const { return _color; }
@@ -23,11 +30,20 @@ public:
 
     // Whether a world-space point hits this graphic; the node's rect by default.
     virtual bool Raycast(Vec2 worldPoint) const;
+
+    // The least width and height, in millimetres on the display, of the area a finger hits the
+    // graphic in; 0 (the default) leaves just the drawn rect.
+    float MinTouchSize() const { return _minTouchSize; }
+    void SetMinTouchSize(float millimetres) { _minTouchSize = millimetres > 0.0f ? millimetres : 0.0f; }
+    // For a world-space point inside the touch target: how far it lies from the drawn rect in
+    // screen pixels (0 when Raycast hits). Nothing outside the target, or without one.
+    std::optional<float> TouchDistance(Vec2 worldPoint) const;
     virtual void Draw(RenderContext& context) {}
 
 private:
     Color _color = Color::White();
     bool _raycastTarget = true;
+    float _minTouchSize = 0.0f;
 };
 
 }  // namespace orvia

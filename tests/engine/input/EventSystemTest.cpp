@@ -1,6 +1,7 @@
 #include "engine/input/EventSystem.h"
 
 #include "engine/render/CanvasGroup.h"
+#include "engine/render/Graphic.h"
 #include "engine/input/IBeginDragHandler.h"
 #include "engine/input/IDragHandler.h"
 #include "engine/input/IEndDragHandler.h"
@@ -390,6 +391,60 @@ TEST_F(EventSystemTest, TheWheelScrollsWhatIsUnderTheCursor) {
     EXPECT_EQ(drags->scrollDelta, Vec2(0, -2));
     EXPECT_TRUE(EventSystem::IsPointerOverGameObject(EventSystem::CursorPointerId) == false)
         << "the cursor never moved from the corner";
+}
+
+// --- Touch targets ------------------------------------------------------------------------------
+
+TEST_F(EventSystemTest, ASmallGraphicIsHitAnywhereInItsFingerSizedTarget) {
+    // A 10-pixel graphic with a 7 mm touch target (44 pixels at 160 dpi).
+    const auto FingerBox = [this](const char* name, Vec2 center) {
+        Node* node = Box(nullptr, name, center, {10, 10});
+        node->GetComponent<Graphic>()->SetMinTouchSize(7.0f);
+        return node;
+    };
+    Node* ground = Box(nullptr, "Ground", {0, 0}, {400, 400});
+    Node* dot = FingerBox("Dot", {0, 0});
+    struct Case {
+        Vec2 point;
+        Node* hit;
+    };
+    for (const Case& c : {Case{{0, 0}, dot}, Case{{20, 0}, dot}, Case{{-21, 21}, dot}, Case{{0, -23}, ground}}) {
+        SCOPED_TRACE(::testing::Message() << c.point.x << ", " << c.point.y);
+        EXPECT_EQ(EventSystem::Raycast(Screen(c.point)).node.Get(), c.hit);
+    }
+    Screen::SetDpi(320);
+    EXPECT_EQ(EventSystem::Raycast(Screen({40, 0})).node.Get(), dot) << "millimetres, whatever the density";
+    Screen::SetDpi(160);
+    std::vector<RaycastResult> all;
+    EventSystem::RaycastAll(Screen({20, 0}), all);
+    ASSERT_EQ(all.size(), 1u) << "RaycastAll lists what is drawn under the point";
+    EXPECT_EQ(all[0].node.Get(), ground);
+}
+
+TEST_F(EventSystemTest, OverlappingTargetsGoToTheNearestDrawnRectAndAPlainGraphicAboveBlocksThem) {
+    const auto FingerBox = [this](const char* name, Vec2 center) {
+        Node* node = Box(nullptr, name, center, {10, 10});
+        node->GetComponent<Graphic>()->SetMinTouchSize(7.0f);
+        return node;
+    };
+    Node* left = FingerBox("Left", {-15, 0});
+    Node* right = FingerBox("Right", {15, 0});  // drawn above Left
+    EXPECT_EQ(EventSystem::Raycast(Screen({-3, 0})).node.Get(), left) << "nearer, though below";
+    EXPECT_EQ(EventSystem::Raycast(Screen({3, 0})).node.Get(), right);
+    EXPECT_EQ(EventSystem::Raycast(Screen({0, 0})).node.Get(), right) << "a tie goes to the upper one";
+    Node* sheet = Box(nullptr, "Sheet", {0, 0}, {100, 100});  // a popup over both
+    EXPECT_EQ(EventSystem::Raycast(Screen({-15, 0})).node.Get(), sheet);
+}
+
+TEST(ScreenTest, ImplausibleDensitiesLeaveTheLastOneInPlace) {
+    ASSERT_TRUE(Screen::SetDpi(160.0f));
+    for (const float dpi : {0.0f, -96.0f, 5.0f, 20000.0f}) {
+        EXPECT_FALSE(Screen::SetDpi(dpi)) << dpi;
+    }
+    EXPECT_FLOAT_EQ(Screen::Dpi(), 160.0f);
+    EXPECT_TRUE(Screen::SetDpi(96.0f));
+    EXPECT_NEAR(Screen::PixelsPerMillimetre(), 3.78f, 0.01f);
+    Screen::SetDpi(160.0f);
 }
 
 }  // namespace
