@@ -17,6 +17,7 @@
 #include "tasks/TasksUtils.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/LevelLoadTransition.h"
+#include "ui/PopupFitter.h"
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 
@@ -80,6 +81,8 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
         sheet->GetComponent<VerticalLayoutGroup>()->SetPadding(
             RectOffset{padding, padding, padding + 16, padding + static_cast<int>(SheetOverhang)});
         root.AddComponent<LevelInfoPopupTallAnimation>()->SetContainer(sheet);
+        // The sheet spans the screen's width by itself: no fitting scale.
+        root.GetComponent<PopupFitter>()->SetEnabled(false);
     } else {
         root.AddComponent<LevelInfoPopupWideAnimation>();
     }

@@ -1,5 +1,7 @@
 #include "mainscreen/LevelInfoPopupWideAnimation.h"
 
+#include "ui/PopupFitter.h"
+
 #include "engine/tween/Ease.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Tweens.h"
@@ -13,7 +15,10 @@ Task<> LevelInfoPopupWideAnimation::PlayOpen() {
     }
     Tweens::Kill(node);
     node->SetLocalScale(0.0f);
-    Tween grow = Tweens::Scale(node, 1.0f, Duration).SetEase(Ease::OutBack);
+    if (auto* fitter = node->GetComponent<PopupFitter>()) {
+        fitter->SetPresence(0.0f);
+    }
+    Tween grow = PopupFitter::Animate(node, 1.0f, Duration).SetEase(Ease::OutBack);
     co_await grow.AwaitCompletion();
 }
 
@@ -23,7 +28,7 @@ Task<> LevelInfoPopupWideAnimation::PlayClose() {
         co_return;
     }
     Tweens::Kill(node);
-    Tween shrink = Tweens::Scale(node, 0.0f, Duration).SetEase(Ease::InBack);
+    Tween shrink = PopupFitter::Animate(node, 0.0f, Duration).SetEase(Ease::InBack);
     co_await shrink.AwaitCompletion();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "tasks/Awaitables.h"
 #include "ui/PopupAnimation.h"
+#include "ui/PopupFitter.h"
 #include "ui/PopupManager.h"
 #include "ui/UIButton.h"
 
@@ -50,7 +51,10 @@ Task<> Popup::PlayStandardOpen(Node* node) {
         co_return;
     }
     node->SetLocalScale(0.0f);
-    Tween grow = Tweens::Scale(node, 1.0f, AnimationDuration).SetEase(Ease::OutBack);
+    if (auto* fitter = node->GetComponent<PopupFitter>()) {
+        fitter->SetPresence(0.0f);
+    }
+    Tween grow = PopupFitter::Animate(node, 1.0f, AnimationDuration).SetEase(Ease::OutBack);
     co_await grow.AwaitCompletion();
 }
 
@@ -58,7 +62,7 @@ Task<> Popup::PlayStandardClose(Node* node) {
     if (!node) {
         co_return;
     }
-    Tween shrink = Tweens::Scale(node, 0.0f, AnimationDuration).SetEase(Ease::InBack);
+    Tween shrink = PopupFitter::Animate(node, 0.0f, AnimationDuration).SetEase(Ease::InBack);
     co_await shrink.AwaitCompletion();
 }
 

@@ -61,12 +61,14 @@ Corners ScreenUtility::SafeAreaCorners() {
 
 ScreenInsets ScreenUtility::SafeAreaInsets() {
     const Vec2 screen = Resolution();
-    const Corners corners = SafeAreaCorners();
+    // Until the size has been tracked (before the first frame, or without Init) the device's own
+    // safe area stands in: a stale one of another size would make up insets.
+    const Rect safe = screen == _resolution ? _safeArea : GetSafeArea();
     ScreenInsets insets;
-    insets.left = std::max(0.0f, corners.BottomLeft.x * screen.x);
-    insets.bottom = std::max(0.0f, corners.BottomLeft.y * screen.y);
-    insets.right = std::max(0.0f, (1.0f - corners.UpperRight.x) * screen.x);
-    insets.top = std::max(0.0f, (1.0f - corners.UpperRight.y) * screen.y);
+    insets.left = std::max(0.0f, safe.x);
+    insets.bottom = std::max(0.0f, safe.y);
+    insets.right = std::max(0.0f, screen.x - safe.x - safe.width);
+    insets.top = std::max(0.0f, screen.y - safe.y - safe.height);
     return insets;
 }
 

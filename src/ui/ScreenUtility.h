@@ -48,7 +48,8 @@ public:
     static Rect GetSafeArea();
     // The tracked safe area relative to the current screen size.
     static Corners SafeAreaCorners();
-    // The tracked safe area's insets in screen pixels.
+    // The tracked safe area's insets in screen pixels (the device's, while the current size has
+    // not been tracked yet).
     static ScreenInsets SafeAreaInsets();
     // The same in the units of the canvas `node` lies in (pixels for a node outside canvases):
     // what a screen pads its parts by to keep them out of notches and system bars.

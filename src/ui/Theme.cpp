@@ -15,6 +15,7 @@
 #include "ui/Blocker.h"
 #include "ui/LoadingBlocker.h"
 #include "ui/PopupBlocker.h"
+#include "ui/PopupFitter.h"
 #include "ui/UIButton.h"
 
 #include <cmath>
@@ -119,6 +120,8 @@ Theme::PopupFrame Theme::BuildPopupFrame(Node& root, const PopupFrameLayout& lay
     column->SetForcesChildExpandHeight(false);
     frame->AddComponent<ContentSizeFitter>()->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     parts.frame = frame;
+    // The popup keeps a readable size and stays on the screen, whatever its shape.
+    root.AddComponent<PopupFitter>()->SetFrame(frame);
 
     Node* shadow = AddOverlay(*frame, "Shadow");
     const float blur = static_cast<float>(ShadowBlur);

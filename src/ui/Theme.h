@@ -111,7 +111,8 @@ public:
     static UIButton* BuildCloseButton(Node& parent);
     // The standard popup: a centred rounded panel with its shadow and, top to bottom, the icon,
     // the title, the message, an empty content node and the button row, with the close button
-    // in the top-right corner. `root` is the popup's own (full-screen) node.
+    // in the top-right corner. `root` is the popup's own (full-screen) node; it gets the popups'
+    // sizing rule (PopupFitter) for the frame.
     static PopupFrame BuildPopupFrame(Node& root, const PopupFrameLayout& layout);
 
     // A scene's camera ("Main Camera", the paper background) and its root canvas ("Canvas", scaled

@@ -27,6 +27,8 @@
 #include "ui/UIManager.h"
 #include "ads/FakeVideoDispatcher.h"
 
+#include "ui/PopupFitter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,10 +259,12 @@ TEST(LevelInfoPopupTest, TheCardPopsUpWithAnOvershootAndShrinksAway) {
     EXPECT_GE(motion.closeFrames, 18);
     EXPECT_LE(motion.closeFrames, 20);
     const auto openEnd = motion.popupScale.begin() + motion.openFrames + 1;
+    // It rests at the size the popups' sizing rule gives it on this screen.
+    const float resting = PopupFitter::ScaleOf(bench.popup->GetNode());
     EXPECT_FLOAT_EQ(motion.popupScale.front(), 0.0f);
-    EXPECT_GT(*std::max_element(motion.popupScale.begin(), openEnd), 1.02f) << "back-out overshoots";
-    EXPECT_FLOAT_EQ(*(openEnd - 1), 1.0f);
-    EXPECT_GT(*std::max_element(openEnd, motion.popupScale.end()), 1.0f) << "back-in pulls back first";
+    EXPECT_GT(*std::max_element(motion.popupScale.begin(), openEnd), 1.02f * resting) << "back-out overshoots";
+    EXPECT_FLOAT_EQ(*(openEnd - 1), resting);
+    EXPECT_GT(*std::max_element(openEnd, motion.popupScale.end()), resting) << "back-in pulls back first";
     EXPECT_FLOAT_EQ(motion.popupScale.back(), 0.0f);
     // The card does not slide.
     for (float y : motion.sheetY) {

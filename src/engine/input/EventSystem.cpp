@@ -143,6 +143,12 @@ void WalkScene(Vec2 screenPoint, Visit& visit) {
     }
 }
 
+// Whether a press on the node reaches a handler: a button, a list, anything that reacts.
+bool IsTappable(Node* node) {
+    return EventSystem::GetEventHandler<IPointerClickHandler>(node) ||
+           EventSystem::GetEventHandler<IPointerDownHandler>(node);
+}
+
 RaycastResult MakeResult(Graphic& graphic, Vec2 screenPoint) {
     RaycastResult result;
     result.node = graphic.GetNode();
@@ -483,7 +489,9 @@ RaycastResult EventSystem::Raycast(Vec2 screenPoint) {
     float nearest = 0.0f;
     auto visit = [&](Graphic& graphic, float distance) {
         if (distance < 0.0f) {
-            if (!top) {
+            // Something tappable drawn under the finger keeps its tap from a neighbour's margin;
+            // what a target lies on (its picture, its panel) and plain scenery do not.
+            if (!top || (!top->GetNode()->IsChildOf(graphic.GetNode()) && IsTappable(graphic.GetNode()))) {
                 top = &graphic;
             }
             return true;

@@ -25,7 +25,10 @@ namespace orvia {
 // Graphics with a touch target (Graphic::SetMinTouchSize) are hit anywhere in it. Where such
 // targets overlap under the finger above the first plain hit, the graphic whose drawn rect lies
 // nearest the finger wins (the upper one on a tie), so a tap between two small items finds the
-// nearer one, and a tap on a drawn rect always finds what is drawn there.
+// nearer one, and a tap on a drawn rect always finds what is drawn there. The plain hit below
+// still wins when it is tappable itself (a press or click handler up from it) and the target
+// does not lie on it: a neighbouring button keeps its taps, while a picture or a panel under a
+// target gives them up.
 //
 // From the hit the pointer's events bubble to the first node up the tree that handles them (see
 // the handler interfaces). A click is a press and a release on the same object without a drag in

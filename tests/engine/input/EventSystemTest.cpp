@@ -436,6 +436,25 @@ TEST_F(EventSystemTest, OverlappingTargetsGoToTheNearestDrawnRectAndAPlainGraphi
     EXPECT_EQ(EventSystem::Raycast(Screen({-15, 0})).node.Get(), sheet);
 }
 
+TEST_F(EventSystemTest, ATappableNeighbourKeepsItsTapsFromATouchMarginWhileWhatTheTargetLiesOnGivesThemUp) {
+    Node* button = Box(nullptr, "Button", {-40, 0}, {40, 40});  // plain, and it reacts
+    Presses(button);
+    Box(nullptr, "Panel", {45, 0}, {50, 50});  // plain scenery
+    Node* picture = Box(nullptr, "Picture", {0, 200}, {200, 100});
+    Presses(picture);
+    const auto fingerBox = [this](Node* parent, const char* name, Vec2 center) {
+        Node* node = Box(parent, name, center, {10, 10});
+        node->GetComponent<Graphic>()->SetMinTouchSize(7.0f);
+        return node;
+    };
+    Node* dot = fingerBox(nullptr, "Dot", {0, 0});
+    Node* item = fingerBox(picture, "Item", {0, 200});
+    EXPECT_EQ(EventSystem::Raycast(Screen({-21, 0})).node.Get(), button) << "on the button, in the dot's margin";
+    EXPECT_EQ(EventSystem::Raycast(Screen({-12, 0})).node.Get(), dot) << "off the button";
+    EXPECT_EQ(EventSystem::Raycast(Screen({21, 0})).node.Get(), dot) << "over plain scenery";
+    EXPECT_EQ(EventSystem::Raycast(Screen({0, 215})).node.Get(), item) << "over the picture it lies on";
+}
+
 TEST(ScreenTest, ImplausibleDensitiesLeaveTheLastOneInPlace) {
     ASSERT_TRUE(Screen::SetDpi(160.0f));
     for (const float dpi : {0.0f, -96.0f, 5.0f, 20000.0f}) {
