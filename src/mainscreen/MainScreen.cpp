@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RectMask.h"
 #include "engine/render/ShapeTextures.h"
 #include "engine/widgets/Text.h"
 #include "engine/layout/VerticalLayoutGroup.h"
@@ -51,16 +52,18 @@ constexpr float TitleSize = 56.0f;
 // The attention badge: a warm dot in a white ring, the one loud colour of the screen.
 constexpr Color BadgeColor = Color::Rgb(232, 98, 78);
 constexpr float BadgeRing = 6.0f;
+constexpr float LandscapeCellScale = 0.8f;
 
 // The grid's margins and the shape of its cells (the grid fits the number of columns to its
-// width and keeps this shape).
-LayoutSettings GridSettings() {
+// width and keeps this shape). Landscape windows are seen from further away than a phone in the
+// hand: their cells start smaller, so the wide grid gets more columns.
+LayoutSettings GridSettings(bool isLandscape = false) {
     LayoutSettings settings;
     settings.Padding.Left = 40.0f;
     settings.Padding.Right = 40.0f;
     settings.Padding.Space = {32.0f, 36.0f};
     settings.Columns = 2;
-    settings.CellSize = LevelButton::DefaultSize;
+    settings.CellSize = isLandscape ? LevelButton::DefaultSize * LandscapeCellScale : LevelButton::DefaultSize;
     return settings;
 }
 
@@ -155,6 +158,9 @@ void MainScreen::Build(Node& root) {
     title->SetBestFitMinSize(36.0f);
 
     Node* roulette = AddSection(*canvas, "Roulette", orvia::CategoryRoulette::Height)->GetNode();
+    // The neighbours peek in at the sides of the band, and no further (in landscape the grid lies
+    // beside it).
+    roulette->AddComponent<RectMask>();
     parts.categoryRoulette = orvia::CategoryRoulette::Build(*roulette);
 
     // Named as the bar of categories it is; tests and scripts find the tabs at
@@ -450,19 +456,52 @@ void MainScreen::UnsubscribeAll() {
 
 void MainScreen::FitSafeArea() {
     VerticalLayoutGroup* column = _layout.Get();
-    const float screenHeight = static_cast<float>(Screen::Height());
-    if (!column || screenHeight <= 0.0f) {
+    Node* canvasNode = column ? column->GetNode() : nullptr;
+    const Canvas* canvas = canvasNode ? Canvas::Of(canvasNode) : nullptr;
+    if (!canvas || Screen::Height() <= 0) {
         return;
     }
-    const Corners corners = ScreenUtility::SafeAreaCorners();
-    float scale = 1.0f;
-    if (const Canvas* canvas = Canvas::Of(column->GetNode())) {
-        scale = canvas->ScaleFactor();
-    }
-    RectOffset padding = column->Padding();
-    padding.top = static_cast<int>((1.0f - corners.UpperRight.y) * screenHeight / scale);
-    padding.bottom = static_cast<int>(corners.BottomLeft.y * screenHeight / scale);
+    const ScreenInsets insets = ScreenUtility::SafeAreaInsets(*canvasNode);
+    const Vec2 size = canvas->Size();
+    const bool isLandscape = size.x > size.y;
+    RectOffset padding;
+    padding.left = static_cast<int>(insets.left);
+    padding.right = static_cast<int>(insets.right);
+    padding.top = static_cast<int>(insets.top);
+    padding.bottom = static_cast<int>(insets.bottom);
     column->SetPadding(padding);
+    // Portrait: the column places the sections one under the other. Landscape: they are placed
+    // here, and the column stays out of it.
+    column->SetEnabled(!isLandscape);
+    if (LevelsScrollView* grid = _levelBar.Get(); grid && isLandscape != _isLandscape) {
+        // The grid refits its columns from these when its width changes with the shape.
+        grid->SetLayoutSettings(GridSettings(isLandscape));
+    }
+    _isLandscape = isLandscape;
+    if (!isLandscape) {
+        return;
+    }
+    const Rect safe = Rect::MinMax({insets.left, insets.bottom},
+                                   glm::max(Vec2(insets.left, insets.bottom), size - Vec2(insets.right, insets.top)));
+    const float side = std::min(SideColumnWidth, safe.width * 0.5f);
+    const auto place = [&](const char* name, const Rect& rect) {
+        if (Node* section = canvasNode->Find(name)) {
+            section->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+            section->SetPivot({0.0f, 0.0f});
+            section->SetAnchoredPosition(rect.Min());
+            section->SetSizeDelta(rect.Size());
+        }
+    };
+    float top = safe.Max().y;
+    const auto stack = [&](const char* name, float height) {
+        top -= height;
+        place(name, {safe.x, top, side, height});
+    };
+    stack("Header", HeaderHeight);
+    stack("Roulette", orvia::CategoryRoulette::Height);
+    stack("Categories", orvia::NavigationBar::Height);
+    // The grid's sheet rises from the bottom edge beside the column, up to the top inset.
+    place("Levels", {safe.x + side, safe.y, safe.width - side, safe.height});
 }
 
 }  // namespace orvia

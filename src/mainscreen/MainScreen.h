@@ -46,6 +46,9 @@ public:
     static constexpr float HeaderMargin = 40.0f;
     static constexpr float BadgeSize = 34.0f;
     static constexpr float GridTopGap = 28.0f;
+    // In landscape the header, the carousel and the tabs stand in a column this wide on the
+    // left, and the grid takes the rest of the width from the top to the bottom.
+    static constexpr float SideColumnWidth = 760.0f;
 
     // The scene's builder: camera, canvas and the screen's parts, wired to this component.
     static void Build(Node& root);
@@ -115,7 +118,8 @@ protected:
     void OnCloseComplete() override;
 
 private:
-    // Pads the column by the safe area's top and bottom insets.
+    // Arranges the sections for the window's shape (one column in portrait; the header, the
+    // carousel and the tabs beside the grid in landscape), clear of the safe area's insets.
     void FitSafeArea();
     void ClearContent();
     void UnsubscribeAll();
@@ -144,6 +148,7 @@ private:
     // While Init selects the first tab, ChangeCategory only remembers it: Init fills the grid.
     bool _isSelectingOnInit = false;
     bool _isOpenStarted = false;
+    bool _isLandscape = false;
 };
 
 }  // namespace orvia

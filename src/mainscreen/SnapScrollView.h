@@ -30,8 +30,8 @@ namespace orvia {
 // right neighbour. A swipe to the left carries the left container round to the right end and
 // raises MoveNext with it, a swipe to the right carries the right one round to the left and
 // raises MovePrev, so whoever owns the carousel can give the carried container its next item
-// while it is out of sight. A swipe that covers a whole step more than the threshold (a long
-// fling) snaps two containers at once, carrying two round, one event each.
+// while it is out of sight. Every swipe past the threshold moves exactly one container, however
+// long the fling.
 //
 // A snap takes MoveDuration seconds; from the finger's lift to its end the area ignores every
 // drag and raises SnapStartDrag before and SnapCompleteDrag after (the carousel holds an input
@@ -45,9 +45,6 @@ public:
 
     // Where a container is placed when it is taken: centred below the top of `_content`.
     static constexpr Vec2 ContainerPosition{0.0f, -252.0f};
-    // The most containers one swipe may carry round; with three containers two is the limit, as
-    // the third is the one that arrives in the middle.
-    static constexpr int MaxSteps = 2;
 
     Node* Content() const { return _content.Get(); }
     void SetContent(Node* content) { _content = content; }
@@ -57,9 +54,6 @@ public:
     // The share of the screen's pixel width a swipe must cover to move the carousel.
     float DistanceToMoveCoef() const { return _distanceToMoveCoef; }
     void SetDistanceToMoveCoef(float coef) { _distanceToMoveCoef = coef; }
-    // How many containers a long fling may move (1 turns long flings off).
-    int MaxStepsPerSwipe() const { return _maxStepsPerSwipe; }
-    void SetMaxStepsPerSwipe(int steps) { _maxStepsPerSwipe = std::clamp(steps, 1, MaxSteps); }
 
     // The swipe threshold in screen pixels and the step between neighbours in canvas units, as
     // of the last Arrange or drag.
@@ -188,19 +182,17 @@ public:
         // Three containers at least: with fewer there is nothing to carry round without it
         // showing.
         if (std::abs(delta) >= _distanceToMove && _containers.Count() >= 3) {
+            // One banner per swipe, however long the fling.
             const int sign = delta < 0.0f ? -1 : 1;
-            const int steps = StepsFor(std::abs(delta));
-            for (int step = 0; step < steps; ++step) {
-                if (sign < 0) {
-                    CarryLeftToEnd();
-                } else {
-                    CarryRightToFront();
-                }
-                if (!self) {
-                    return;
-                }
+            if (sign < 0) {
+                CarryLeftToEnd();
+            } else {
+                CarryRightToFront();
             }
-            distance = static_cast<float>(sign * steps) * _pointDistance.x;
+            if (!self) {
+                return;
+            }
+            distance = static_cast<float>(sign) * _pointDistance.x;
         }
         bool hasMoves = false;
         ForEachContainer([&](TContainer& container) {
@@ -249,17 +241,6 @@ private:
         const float pixelsPerUnit = Canvas::PixelsPerUnit(*space);
         _coefToDelta = pixelsPerUnit > 0.0f ? 1.0f / pixelsPerUnit : 1.0f;
         _distanceToMove = _distanceToMoveCoef * static_cast<float>(Screen::Width());
-    }
-
-    // One step for a swipe past the threshold; a second one when the finger also carried the
-    // next container across the whole step.
-    int StepsFor(float distance) const {
-        const float stepPixels = _coefToDelta > 0.0f ? _pointDistance.x / _coefToDelta : 0.0f;
-        int steps = 1;
-        while (steps < _maxStepsPerSwipe && distance >= _distanceToMove + stepPixels * static_cast<float>(steps)) {
-            ++steps;
-        }
-        return steps;
     }
 
     // Swipe to the left: the left container goes one step beyond the right end and will take
@@ -319,7 +300,6 @@ private:
     Handle<Node> _content;
     float _space = 20.0f;
     float _distanceToMoveCoef = 0.25f;
-    int _maxStepsPerSwipe = MaxSteps;
     float _coefToDelta = 1.0f;
     Vec2 _beginPosition{0.0f};
     float _widthButton = 0.0f;

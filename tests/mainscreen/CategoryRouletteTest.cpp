@@ -75,7 +75,7 @@ TEST_F(CategoryRouletteTest, TheCarouselShowsThreeBannerContainersAndADotPerBann
 
 TEST_F(CategoryRouletteTest, ThePageDotMarksTheBannerInTheMiddle) {
     struct Case {
-        const char* swipes;  // L to the left, R to the right, l a long fling to the left
+        const char* swipes;  // L to the left, R to the right, l a long fling to the left (one step too)
         int dot;
         Ids shown;
     };
@@ -85,7 +85,7 @@ TEST_F(CategoryRouletteTest, ThePageDotMarksTheBannerInTheMiddle) {
         {"LLLL", 0, {"sea", "animals", "cities"}},
         {"R", 3, {"food", "sea", "animals"}},
         {"RRLR", 2, {"cities", "food", "sea"}},
-        {"l", 2, {"cities", "food", "sea"}},
+        {"l", 1, {"animals", "cities", "food"}},
     };
     Fill();
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ using Shown = std::vector<std::string>;
 
 class RouletteTest : public ::testing::Test {
 protected:
-    // Swipes: 'L' to the left (the next word comes), 'R' to the right, 'l' and 'r' long flings.
+    // Swipes: 'L' to the left (the next word comes), 'R' to the right, 'l' and 'r' long flings,
+    // which move one word all the same.
     void Play(const std::string& swipes) {
         for (const char swipe : swipes) {
             switch (swipe) {
@@ -54,8 +55,8 @@ TEST_F(FiveWords, TheBannersShowInRingOrderAndEverySwipeStepsByOneWrappingAtBoth
     const std::vector<Case> cases = {
         {"", 0, {"e", "a", "b"}},     {"L", 1, {"a", "b", "c"}},      {"LL", 2, {"b", "c", "d"}},
         {"R", 4, {"d", "e", "a"}},    {"RR", 3, {"c", "d", "e"}},     {"LR", 0, {"e", "a", "b"}},
-        {"LLLLL", 0, {"e", "a", "b"}}, {"RRRRRR", 4, {"d", "e", "a"}}, {"l", 2, {"b", "c", "d"}},
-        {"r", 3, {"c", "d", "e"}},    {"lL", 3, {"c", "d", "e"}},     {"rrr", 4, {"d", "e", "a"}},
+        {"LLLLL", 0, {"e", "a", "b"}}, {"RRRRRR", 4, {"d", "e", "a"}}, {"l", 1, {"a", "b", "c"}},
+        {"r", 4, {"d", "e", "a"}},    {"lL", 2, {"b", "c", "d"}},     {"rrr", 2, {"b", "c", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.swipes);

@@ -114,7 +114,7 @@ struct SwipeCase {
     std::vector<std::string> namesLeftToRight;
 };
 
-TEST_F(SnapScrollViewTest, ASwipeSnapsBackOneOrTwoStepsAndCarriesTheContainersRound) {
+TEST_F(SnapScrollViewTest, ASwipeSnapsBackOrOneStepAndCarriesTheContainerRound) {
     const std::vector<SwipeCase> cases = {
         {"a short swipe springs back", 270.0f, 150.0f,
          {"start", "complete", "current WordContainer_1"},
@@ -128,12 +128,12 @@ TEST_F(SnapScrollViewTest, ASwipeSnapsBackOneOrTwoStepsAndCarriesTheContainersRo
         {"a swipe to the right brings the left neighbour", 150.0f, 380.0f,
          {"start", "prev WordContainer_2", "complete", "current WordContainer_0"},
          {"WordContainer_2", "WordContainer_0", "WordContainer_1"}},
-        {"a long fling to the left moves two", 525.0f, 15.0f,
-         {"start", "next WordContainer_0", "next WordContainer_1", "complete", "current WordContainer_0"},
-         {"WordContainer_2", "WordContainer_0", "WordContainer_1"}},
-        {"a long fling to the right moves two", 15.0f, 525.0f,
-         {"start", "prev WordContainer_2", "prev WordContainer_1", "complete", "current WordContainer_2"},
+        {"a long fling to the left moves one all the same", 525.0f, 15.0f,
+         {"start", "next WordContainer_0", "complete", "current WordContainer_2"},
          {"WordContainer_1", "WordContainer_2", "WordContainer_0"}},
+        {"a long fling to the right moves one all the same", 15.0f, 525.0f,
+         {"start", "prev WordContainer_2", "complete", "current WordContainer_0"},
+         {"WordContainer_2", "WordContainer_0", "WordContainer_1"}},
     };
     for (const SwipeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,38 +151,27 @@ TEST_F(SnapScrollViewTest, ASwipeSnapsBackOneOrTwoStepsAndCarriesTheContainersRo
     }
 }
 
-TEST_F(SnapScrollViewTest, TheThresholdIsAQuarterOfTheScreenAndLongFlingsCanBeTurnedOff) {
+TEST_F(SnapScrollViewTest, TheThresholdIsAQuarterOfTheScreen) {
     MakeThree();
-    struct Case {
-        float travel;  // counted from where the drag began
-        int maxSteps;
-        const char* middle;
-    };
     // Each swipe starts over the middle container as it stands and moves to the left.
-    for (const Case c : {Case{130.0f, 2, "WordContainer_1"}, Case{140.0f, 2, "WordContainer_2"},
-                         Case{440.0f, 2, "WordContainer_2"}, Case{450.0f, 2, "WordContainer_0"},
-                         Case{450.0f, 1, "WordContainer_2"}}) {
-        SCOPED_TRACE(c.travel);
-        SCOPED_TRACE(c.maxSteps);
+    for (const auto& [travel, middle] : {std::pair{130.0f, "WordContainer_1"}, std::pair{140.0f, "WordContainer_2"},
+                                         std::pair{450.0f, "WordContainer_2"}}) {
+        SCOPED_TRACE(travel);
         scroll->Clear();
         MakeThree();
-        scroll->SetMaxStepsPerSwipe(c.maxSteps);
         // One frame of 10 pixels starts the drag; the rest is the travel that counts.
         const Vec2 press{520.0f, WordCarousel::BannerY};
         carousel.touches.Down(0, press);
         carousel.touches.Step();
         carousel.touches.Move(0, press - Vec2(10.0f, 0.0f));
         carousel.touches.Step();
-        carousel.touches.Move(0, press - Vec2(10.0f + c.travel, 0.0f));
+        carousel.touches.Move(0, press - Vec2(10.0f + travel, 0.0f));
         carousel.touches.Step();
-        carousel.touches.Up(0, press - Vec2(10.0f + c.travel, 0.0f));
+        carousel.touches.Up(0, press - Vec2(10.0f + travel, 0.0f));
         carousel.touches.Step();
         carousel.Settle();
-        EXPECT_EQ(scroll->Current()->GetNode()->Name(), c.middle);
+        EXPECT_EQ(scroll->Current()->GetNode()->Name(), middle);
     }
-    EXPECT_EQ(scroll->MaxStepsPerSwipe(), 1);
-    scroll->SetMaxStepsPerSwipe(5);
-    EXPECT_EQ(scroll->MaxStepsPerSwipe(), WordScroll::MaxSteps);
 }
 
 TEST_F(SnapScrollViewTest, DragsDuringASnapAndSecondFingersAreIgnored) {
