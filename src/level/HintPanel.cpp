@@ -1,10 +1,15 @@
 #include "level/HintPanel.h"
 
-#include "engine/widgets/Image.h"
 #include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Canvas.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/ShapeTextures.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
+#include "engine/widgets/Image.h"
 #include "level/HintItemButton.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,7 +19,7 @@ namespace orvia {
 namespace {
 
 // The veil: its colour over the whole rect except where the window is, so the hinted item shows
-// through a clear hole. It takes no taps.
+// through a clear round hole with a soft edge. It takes no taps.
 class VeilImage final : public Image {
 public:
     void SetWindow(Node* window) { _window = window; }
@@ -37,7 +42,8 @@ public:
         for (Vec2& corner : corners) {
             corner = node->WorldToLocalPoint(corner);
         }
-        const Rect hole = rect.Intersect(Rect::Bounds(corners));
+        const Rect window_ = Rect::Bounds(corners);
+        const Rect hole = rect.Intersect(window_);
         const auto fill = [&](const Rect& band) {
             if (band.width > 0.0f && band.height > 0.0f) {
                 context.FillRect(*node, band, GetColor());
@@ -48,13 +54,28 @@ public:
         fill(Rect::MinMax({rect.x, hole.Max().y}, rect.Max()));
         fill(Rect::MinMax({rect.x, hole.y}, {hole.x, hole.Max().y}));
         fill(Rect::MinMax({hole.Max().x, hole.y}, {rect.Max().x, hole.Max().y}));
+        // The window's square itself: veil in the corners, fading into the round hole.
+        if (hole.width > 0.0f && hole.height > 0.0f) {
+            if (!_hole) {
+                _hole = ShapeTextures::SoftHole(HoleTexturePixels, HoleFeatherPixels);
+            }
+            if (_hole) {
+                context.DrawSprite(*node, *_hole, window_, GetColor());
+            }
+        }
     }
 
 private:
+    static constexpr int HoleTexturePixels = 256;
+    static constexpr int HoleFeatherPixels = 40;
+
     Handle<Node> _window;
+    std::shared_ptr<const Sprite> _hole;
 };
 
 constexpr Color VeilColor = Color::Rgb(16, 22, 36);
+constexpr int RingPixels = 256;
+constexpr int RingThickness = 8;
 
 }  // namespace
 
@@ -79,6 +100,10 @@ HintPanel* HintPanel::Build(Node& node) {
     Node* window = node.CreateChild("Window");
     window->SetSizeDelta(Vec2(ClosedWindowSize));
     fill->SetWindow(window);
+    // A soft white ring around the hole, which breathes with the window while the hint is up.
+    auto* ring = window->AddComponent<Image>(ShapeTextures::Ring(RingPixels, RingThickness));
+    ring->SetColor(Theme::Surface.WithAlpha(0.85f));
+    ring->SetRaycastTarget(false);
 
     Node* buttonNode = node.CreateChild("WindowButton");
     buttonNode->SetSizeDelta(Vec2(ClosedWindowSize));
@@ -102,6 +127,7 @@ void HintPanel::SetParts(Node* rectMask, Image* imageFill, HintItemButton* hintI
 
 void HintPanel::Init() {
     _animation.Kill();
+    _pulse.Kill();
     if (Image* fill = _imageFill.Get()) {
         fill->SetAlpha(0.0f);
     }
@@ -118,6 +144,7 @@ void HintPanel::Start() {
 
 void HintPanel::OnDestroy() {
     _animation.Kill();
+    _pulse.Kill();
     if (HintItemButton* button = _hintItemButton.Get()) {
         button->Click.Unsubscribe(_windowClick);
     }
@@ -134,7 +161,11 @@ void HintPanel::Show(const Node& itemRect, std::string id) {
     const Vec2 a = panel->WorldToLocalPoint(world.Min());
     const Vec2 b = panel->WorldToLocalPoint(world.Max());
     const Vec2 size = glm::abs(b - a);
-    const float side = WindowScale * std::max(size.x, size.y);
+    // Sized to the item, and never smaller than a finger's touch target.
+    const float pixelsPerUnit = Canvas::PixelsPerUnit(*panel);
+    const float finger =
+        pixelsPerUnit > 0.0f ? Theme::FingerSize * Screen::PixelsPerMillimetre() / pixelsPerUnit : 0.0f;
+    const float side = std::max(WindowScale * std::max(size.x, size.y), finger);
     if (Node* mask = _rectMask.Get()) {
         mask->SetWorldPosition(world.Center());
     }
@@ -144,9 +175,28 @@ void HintPanel::Show(const Node& itemRect, std::string id) {
     }
     panel->SetActive(true);
     Play(side, VeilOpacity, false);
+    // Then the window breathes until the hint is taken or the veil goes.
+    _animation.OnComplete([self = Handle<HintPanel>(this), side] {
+        if (HintPanel* alive = self.Get(); alive && alive->_isShowed) {
+            alive->Pulse(side);
+        }
+    });
+}
+
+void HintPanel::Pulse(float side) {
+    Node* mask = _rectMask.Get();
+    if (!mask) {
+        return;
+    }
+    _pulse.Kill();
+    _pulse = Tweens::SizeDelta(mask, Vec2(side * PulseScale), PulseSeconds)
+                 .SetEase(Ease::InOutSine)
+                 .SetLoops(-1, LoopType::Yoyo)
+                 .SetLink(this);
 }
 
 void HintPanel::Hide() {
+    _pulse.Kill();
     PanelOff().Invoke();
     _isShowed = false;
     Play(ClosedWindowSize, 0.0f, true);
@@ -154,6 +204,7 @@ void HintPanel::Hide() {
 
 void HintPanel::Play(float windowSize, float veilOpacity, bool deactivateAtEnd) {
     _animation.Kill();
+    _pulse.Kill();
     Sequence sequence = Sequence::Create();
     if (Node* mask = _rectMask.Get()) {
         sequence.Join(Tweens::SizeDelta(mask, Vec2(windowSize), AnimationSeconds));

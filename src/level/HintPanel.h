@@ -13,8 +13,9 @@ class HintItemButton;
 class Image;
 class Node;
 
-// The hint veil of the playing field: a dark veil over the picture with a square window over the
-// hinted item, and a button in the window that confirms the find (FoundHintClick with the item's
+// The hint veil of the playing field: a dark veil over the picture with a round, soft-edged
+// window centred on the hinted item (1.5 times the item's larger side, and never smaller than a
+// finger's touch target) that breathes until the hint is taken, and a button in the window that confirms the find (FoundHintClick with the item's
 // id; the field turns it into a find, exactly as a tap on the item). Show grows the window and
 // fades the veil in, Hide does the opposite and deactivates the panel at the end. The veil takes
 // no taps, so the player can still tap any item through it; a direct find hides it too.
@@ -31,6 +32,9 @@ public:
     // The window's side against the larger side of the item.
     static constexpr float WindowScale = 1.5f;
     static constexpr float ClosedWindowSize = 1.0f;
+    // The breathing of the open window: its size swings to this much larger and back.
+    static constexpr float PulseScale = 1.15f;
+    static constexpr float PulseSeconds = 0.6f;
 
     // Some panel was shown or hidden.
     static Event<>& PanelOn();
@@ -59,6 +63,8 @@ public:
     void Hide();
 
     bool IsShowed() const { return _isShowed; }
+    // The window breathes (from the end of its opening until the veil goes).
+    bool IsPulsing() const { return _pulse.IsActive(); }
     // The id of the item the veil points at (the last one shown).
     const std::string& ShowedIndex() const { return _showedIndex; }
 
@@ -68,6 +74,7 @@ public:
 private:
     void ButtonFoundHintOnClick();
     void Play(float windowSize, float veilOpacity, bool deactivateAtEnd);
+    void Pulse(float side);
 
     Handle<Node> _rectMask;
     Handle<Image> _imageFill;
@@ -77,6 +84,7 @@ private:
     bool _isShowed = false;
     std::string _showedIndex;
     Sequence _animation;
+    Tween _pulse;
 };
 
 }  // namespace orvia

@@ -17,6 +17,7 @@
 #include "ui/Theme.h"
 #include "ads/FakeVideoDispatcher.h"
 
+#include "engine/core/Screen.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,9 +122,37 @@ TEST_F(HintPanelTest, ShowOpensAWindowOneAndAHalfTimesTheItemOverItAndFadesTheVe
     EXPECT_LT(halfway, HintPanel::VeilOpacity);
     EXPECT_GT(panel->Mask()->Size().x, HintPanel::ClosedWindowSize);
     EXPECT_LT(panel->Mask()->Size().x, 150.0f);
-    app.StepFrames(7);
+    app.StepFrames(6);
     EXPECT_FLOAT_EQ(panel->ImageFill()->Alpha(), HintPanel::VeilOpacity);
-    EXPECT_NEAR(panel->Mask()->Size().x, 150.0f, 1e-3f);
+    EXPECT_NEAR(panel->Mask()->Size().x, 150.0f, 1.0f);
+}
+
+TEST_F(HintPanelTest, TheOpenWindowBreathesUntilTheHintIsTaken) {
+    panel->Show(*item, "kettle");
+    app.StepFrames(13);
+    EXPECT_TRUE(panel->IsPulsing());
+    float smallest = 1e9f;
+    float largest = 0.0f;
+    for (int frame = 0; frame < 90; ++frame) {
+        app.StepFrames(1);
+        smallest = std::min(smallest, panel->Mask()->Size().x);
+        largest = std::max(largest, panel->Mask()->Size().x);
+        EXPECT_NEAR(glm::distance(panel->Mask()->WorldPosition(), item->WorldRect().Center()), 0.0f, 1e-3f)
+            << "centred on the item all the while";
+    }
+    EXPECT_NEAR(smallest, 150.0f, 2.0f);
+    EXPECT_NEAR(largest, 150.0f * HintPanel::PulseScale, 2.0f);
+    touches.Tap(ScreenCenter(panel->RectTransformHintButton()));
+    EXPECT_FALSE(panel->IsPulsing()) << "taken";
+}
+
+TEST_F(HintPanelTest, AWindowOverASmallItemIsNeverSmallerThanAFingersTouchTarget) {
+    item->SetSizeDelta({8.0f, 6.0f});
+    panel->Show(*item, "pin");
+    // 7 mm at 160 dpi in the panel's units (the field doubles them, the canvas halves them).
+    const float finger = Theme::FingerSize * Screen::PixelsPerMillimetre() / Canvas::PixelsPerUnit(*panel->GetNode());
+    EXPECT_NEAR(panel->RectTransformHintButton()->Size().x, finger, 1e-2f);
+    EXPECT_GT(finger, 1.5f * 8.0f);
 }
 
 TEST_F(HintPanelTest, TappingTheWindowHidesTheVeilThenReportsTheItemOnce) {

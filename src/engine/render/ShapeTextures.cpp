@@ -14,7 +14,7 @@ namespace orvia {
 
 namespace {
 
-enum class Shape { RoundedRect, Outline, Circle, Shadow };
+enum class Shape { RoundedRect, Outline, Circle, Shadow, SoftHole, Ring };
 using Key = std::tuple<Shape, int, int>;
 
 std::map<Key, std::shared_ptr<const Sprite>>& Cache() {
@@ -133,6 +133,38 @@ std::shared_ptr<const Sprite> ShapeTextures::SoftShadow(int radius, int blur) {
                         return 0.5f * std::erfc(d / (sigma * 1.41421356f));
                     },
                     "SoftShadow");
+    });
+}
+
+std::shared_ptr<const Sprite> ShapeTextures::SoftHole(int diameter, int feather) {
+    diameter = std::max(diameter, 2);
+    feather = std::clamp(feather, 1, diameter / 2);
+    return Cached({Shape::SoftHole, diameter, feather}, [diameter, feather] {
+        const Vec2 center(diameter * 0.5f);
+        const float r = diameter * 0.5f;
+        const float f = static_cast<float>(feather);
+        return Make(diameter, diameter, 0.0f,
+                    [=](Vec2 p) {
+                        const float t = std::clamp((glm::length(p - center) - (r - f)) / f, 0.0f, 1.0f);
+                        return t * t * (3.0f - 2.0f * t);
+                    },
+                    "SoftHole");
+    });
+}
+
+std::shared_ptr<const Sprite> ShapeTextures::Ring(int diameter, int thickness) {
+    diameter = std::max(diameter, 2);
+    thickness = std::clamp(thickness, 1, diameter / 2);
+    return Cached({Shape::Ring, diameter, thickness}, [diameter, thickness] {
+        const Vec2 center(diameter * 0.5f);
+        const float r = diameter * 0.5f - 1.0f;
+        const float t = static_cast<float>(thickness);
+        return Make(diameter, diameter, 0.0f,
+                    [=](Vec2 p) {
+                        const float d = glm::length(p - center);
+                        return Coverage(d - r) - Coverage(d - (r - t));
+                    },
+                    "Ring");
     });
 }
 

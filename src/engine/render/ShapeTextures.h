@@ -25,6 +25,13 @@ public:
     // translucent black and make its rect `blur` larger than the shape on every side.
     static std::shared_ptr<const Sprite> SoftShadow(int radius, int blur);
 
+    // A square with a round hole: clear inside a circle touching its edges, opaque in the
+    // corners, the edge fading over `feather` pixels inward. Shown Simple in a square rect it
+    // cuts a soft round window out of what it is tinted as.
+    static std::shared_ptr<const Sprite> SoftHole(int diameter, int feather);
+    // A ring touching the edges of a square, `thickness` pixels wide (Simple, in a square rect).
+    static std::shared_ptr<const Sprite> Ring(int diameter, int thickness);
+
     // Forgets every cached picture (the renderer calls it before it goes).
     static void Clear();
     static std::size_t CachedCount();
