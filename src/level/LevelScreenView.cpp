@@ -208,6 +208,11 @@ void LevelScreenView::OnLoaded() {
             screen->Resize();
         }
     });
+    _bannerChanged = ScopedSubscription<>(Advertisement::BannerChanged(), [self] {
+        if (LevelScreenView* screen = self.Get()) {
+            screen->Resize();
+        }
+    });
     Resize();
 }
 
@@ -289,6 +294,7 @@ void LevelScreenView::OnDestroy() {
     // The scene may go without the screen having closed (a test, the application quitting).
     _resolutionChanged.Reset();
     _levelEndCancellation.Cancel();
+    _bannerChanged.Reset();
     UnregisterDebugCommands();
     UnsubscribeHintsChanged();
     StopHintReminder();
@@ -506,16 +512,18 @@ void LevelScreenView::Resize() {
     }
     const float scale = canvas->ScaleFactor();
     const ScreenInsets insets = ScreenUtility::SafeAreaInsets(*node);
-    // The banner's band: its screen pixels in canvas units.
-    const float band = BannerHeight / scale;
+    // The banner's band: its screen pixels in canvas units, while a banner is loaded; without
+    // one the field takes the space.
+    const float band = Advertisement::IsBannerLoaded() ? BannerHeight / scale : 0.0f;
     const float value = band + insets.bottom;
     _bottomPadding = static_cast<int>(value);
     ApplyLayout(LevelScreenLayout::Compute(canvas->Size(), insets, band));
     for (const Handle<BackgroundSafeArea>& blocker : _blockers) {
         if (BackgroundSafeArea* piece = blocker.Get()) {
-            piece->OnRefresh(*node, value);
+            piece->OnRefresh(*node, value - _bottomOffset);
         }
     }
+    _bottomOffset = value;
 }
 
 void LevelScreenView::ApplyLayout(const LevelScreenLayout& layout) {

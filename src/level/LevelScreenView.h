@@ -7,6 +7,7 @@
 #include "tasks/MainThreadHelper.h"
 #include "tasks/Task.h"
 #include "input/ITutorialZoom.h"
+#include "platform/IAdsSdk.h"
 #include "ui/ILevelScreen.h"
 #include "ui/ScreenUtility.h"
 #include "ui/ViewScene.h"
@@ -64,8 +65,9 @@ struct LevelScreenLayout {
 class LevelScreenView final : public ViewScene, public ILevelScreen, public ITutorialZoom {
 public:
     static constexpr const char* SceneName = "Level";
-    // Screen pixels kept free at the bottom for the banner.
-    static constexpr float BannerHeight = 168.0f;
+    // Screen pixels kept free at the bottom for the banner while one is loaded (the band the ad
+    // network draws it in); without a banner the field takes them.
+    static constexpr float BannerHeight = IAdsSdk::BannerHeight;
     // Canvas units of the bars.
     static constexpr float TopBarHeight = 170.0f;
     static constexpr float BottomBarHeight = 250.0f;
@@ -192,6 +194,10 @@ private:
     bool _isLevelEnding = false;
     bool _commandsRegistered = false;
     int _bottomPadding = 0;
+    // What the last Resize gave the bottom background piece, which adds each refresh's offset.
+    float _bottomOffset = 0.0f;
+    // Resize again when a banner arrives or goes.
+    ScopedSubscription<> _bannerChanged;
 };
 
 }  // namespace orvia

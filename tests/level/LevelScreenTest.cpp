@@ -303,6 +303,32 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"LandscapeWithSideNotch", {1920.0f, 1080.0f}, {90.0f, 0.0f, 0.0f, 40.0f}, 252.0f, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LevelScreenTest, WithoutABannerTheFieldTakesItsBandUntilOneArrives) {
+    banner->loaded = false;
+    Open();
+    const Node* bar = list->GetNode()->Parent();
+    const auto barBottom = [&] {
+        app->StepFrames(1);
+        return Canvas::LocalToScreen(*bar, {0.0f, bar->LocalRect().y}).y;
+    };
+    EXPECT_EQ(screen->BottomPadding(), 0);
+    EXPECT_NEAR(barBottom(), 960.0f, 1.0f) << "no empty band under the strip";
+
+    banner->loaded = true;
+    banner->Loaded.Invoke();
+    EXPECT_EQ(screen->BottomPadding(), 336);
+    EXPECT_NEAR(barBottom(), 960.0f - 168.0f, 1.0f);
+
+    // Ads turned off: the banner goes, and so does its band.
+    PlayerGlobalSettings::IsAdsOff().SetValue(true);
+    Advertisement::OnAdsChanged(true);
+    EXPECT_EQ(screen->BottomPadding(), 0);
+    EXPECT_NEAR(barBottom(), 960.0f, 1.0f);
+    const Node* background = app->Find("Canvas/BottomBackground");
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(background->SizeDelta().y, 0.0f, 0.5f) << "the bottom background shrinks back with it";
+}
+
 // --- Finds, the counter and the reminder ------------------------------------------------------
 
 TEST_F(LevelScreenTest, AFindUpdatesTheCounterAtOnceAndItsIconLeavesAfterHalfASecond) {
