@@ -35,6 +35,9 @@
 #include "ui/UIManager.h"
 #include "ads/FakeVideoDispatcher.h"
 
+#include "ads/AdsProjectSettings.h"
+#include "support/FakeAdsSdk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -411,6 +414,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ads_rewarded_showed level=2 levelId=meadow"}},
         HintCase{"NoHintsNoVideo", 0, false, AdDisplayResult::NotLoaded, false, 0, false, true, {}}),
     [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelScreenTest, TheLampPlaysTheNetworksRewardedVideoAndOnlyOneWatchedToTheEndPaysTheHint) {
+    // The real hub on a scripted network instead of the fixture's stand-in unit.
+    auto sdk = std::make_shared<test::FakeAdsSdk>();
+    sdk->rewardedLoad = test::FakeAdsSdk::LoadAnswer::Loaded();
+    Advertisement::Reset();
+    Advertisement::SetSdk(sdk);
+    Advertisement::Init();
+    ASSERT_TRUE(app->RunUntil([] { return Advertisement::IsInited() && Advertisement::Rewarded()->IsReady(); }));
+    Open({"lamp"});
+    PlayerData::SetHintsCount(0);
+
+    sdk->rewardedShow = test::FakeAdsSdk::ShowAnswer::ClosedEarly;
+    TapHintButton();
+    ASSERT_TRUE(app->RunUntil([&] { return screen->IsHintReminderPending(); }));
+    EXPECT_FALSE(view->HintShowed()) << "closed early: no hint";
+    EXPECT_EQ(PlayerData::HintsCount(), 0);
+    Seconds(HintReminderSeconds + 0.2f);
+    EXPECT_TRUE(hint->IsAnimated()) << "the lamp blinks again 10 s later";
+
+    // The strategy has loaded the next video meanwhile.
+    ASSERT_TRUE(Advertisement::Rewarded()->IsReady());
+    sdk->rewardedShow = test::FakeAdsSdk::ShowAnswer::WatchedToEnd;
+    TapHintButton();
+    ASSERT_TRUE(app->RunUntil([&] { return view->HintShowed(); }));
+    EXPECT_EQ(PlayerData::HintsCount(), 0) << "the hint is used at once";
+    EXPECT_EQ(sdk->CountOf("ShowRewardedAd " + AdsProjectSettings::Instance().PlatformSettings().RewardedAdUnitId), 2);
+    Advertisement::Reset();
+}
 
 TEST_F(LevelScreenTest, ATapWhileTheVeilIsUpSpendsNothing) {
     Open();
