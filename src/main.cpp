@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
     orvia::StartupTimer::Stop();
     orvia::StartHooks::Shutdown();
     orvia::SceneManager::Reset();
-    // Before the application goes: a network may hold textures and audio of its own.
-    orvia::Advertisement::SetSdk(nullptr);
+    // Before the application goes: the ad units hold the network, and a network may hold textures
+    // and audio of its own. Pending loop steps let go of it when the timer queue shuts down.
+    orvia::Advertisement::Reset();
     // Both wait on the application's clock, which goes with it.
     orvia::TimerQueue::Shutdown();
     orvia::ThreadPool::Shutdown();

@@ -78,8 +78,8 @@ public:
     static void EnableAds(bool isEnable);
 
     // Strategies completed and dropped, substitutes in every slot, flags back to their start
-    // values, the IsAdsOff and network handlers removed, the network forgotten. For tests; call
-    // before PlayerGlobalSettings::Unload.
+    // values, the IsAdsOff and network handlers removed, the network forgotten. For tests and the
+    // end of the run; call before PlayerGlobalSettings::Unload.
     static void Reset();
 
 private:

@@ -85,14 +85,15 @@ TEST(GameLoopEndToEndTest, FromTheGridThroughTheLevelEndHomeAndAStartOver) {
     ASSERT_TRUE(picture && view);
     std::vector<glm::vec2> left;
     std::vector<glm::vec2> right;
-    ASSERT_TRUE(ScriptedGame::SplitItems(document, picture->rect, view->rect, left, right));
+    std::vector<glm::vec2> opening;
+    ASSERT_TRUE(ScriptedGame::SplitItems(document, picture->rect, view->rect, left, right, opening));
     const std::filesystem::path end = game.File("end.txt");
     const std::filesystem::path home = game.File("home.txt");
     ASSERT_EQ(game.Play("finish",
                         ToScrolledGrid() + game.Tap(button->Center()) +
                             "wait-until PopupManager/LevelInfoPopup 20\nwait 1\n"
                             "tap-node PopupManager/LevelInfoPopup/Frame/Buttons/Primary\n" +
-                            inLevel + game.FlingTo(view->rect, true) + game.Taps(left) +
+                            inLevel + game.Taps(opening) + game.FlingTo(view->rect, true) + game.Taps(left) +
                             game.FlingTo(view->rect, false) + game.Taps(right) +
                             "wait-until PopupManager/LevelEndPopup 20\nwait 3\ndump-tree " + end.string() + "\n" +
                             "tap-node PopupManager/LevelEndPopup/Frame/Buttons/Secondary\n" +

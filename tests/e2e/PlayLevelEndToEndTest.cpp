@@ -44,18 +44,19 @@ TEST_P(PlayLevelEndToEndTest, EveryItemTappedWhereTheBundlePutsItCompletesTheLev
     ASSERT_EQ(game.FoundCount(levelName), 0u) << "a started level has every item unfound";
 
     // The picture covers the view and is wider than it: each item is tapped with the picture
-    // flush left or flush right, whichever shows it.
+    // flush left or flush right, whichever shows it, or where the level opens it when neither does.
     std::vector<glm::vec2> leftTaps;
     std::vector<glm::vec2> rightTaps;
-    ASSERT_TRUE(ScriptedGame::SplitItems(document, picture->rect, view->rect, leftTaps, rightTaps));
+    std::vector<glm::vec2> openingTaps;
+    ASSERT_TRUE(ScriptedGame::SplitItems(document, picture->rect, view->rect, leftTaps, rightTaps, openingTaps));
     ASSERT_FALSE(leftTaps.empty());
 
     // Some items, then the game is left.
-    ASSERT_EQ(game.Play("second", open + game.FlingTo(view->rect, true) + game.Taps(leftTaps) + "quit\n",
+    ASSERT_EQ(game.Play("second", open + game.Taps(openingTaps) + game.FlingTo(view->rect, true) + game.Taps(leftTaps) + "quit\n",
                         levelName),
               0)
         << game.Log();
-    EXPECT_EQ(game.FoundCount(levelName), leftTaps.size()) << game.Log();
+    EXPECT_EQ(game.FoundCount(levelName), openingTaps.size() + leftTaps.size()) << game.Log();
 
     // Reopened, the found ones are claimed already: tapping the rest completes the level.
     ASSERT_EQ(game.Play("third",

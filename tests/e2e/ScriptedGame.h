@@ -181,8 +181,12 @@ public:
 
     // The items of a level split by the side the picture must be flush with to show them: first
     // the ones seen flush left, then flush right. False when an item can be seen with neither.
+    // Sorts the items by where they can be tapped: with the picture flush left, else flush right,
+    // else (a picture so wide that both leave a strip between them) where the level opens it,
+    // centred, as `picture` shows it. False when some item is in none of them.
     static bool SplitItems(const BundleDocument& document, const ScreenRect& picture, const ScreenRect& view,
-                           std::vector<glm::vec2>& left, std::vector<glm::vec2>& right) {
+                           std::vector<glm::vec2>& left, std::vector<glm::vec2>& right,
+                           std::vector<glm::vec2>& opening) {
         ScreenRect flushLeft = picture;
         flushLeft.x = view.x;
         ScreenRect flushRight = picture;
@@ -192,6 +196,8 @@ public:
                 left.push_back(point);
             } else if (const glm::vec2 other = ItemOnScreen(document, flushRight, i); IsInside(view, other)) {
                 right.push_back(other);
+            } else if (const glm::vec2 middle = ItemOnScreen(document, picture, i); IsInside(view, middle)) {
+                opening.push_back(middle);
             } else {
                 return false;
             }
