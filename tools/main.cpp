@@ -2,6 +2,7 @@
 // per tool — pack, new-level, validate, demo and serve.
 
 #include "content/BundleDocument.h"
+#include "demo/ComposeFolder.h"
 #include "demo/DemoGenerator.h"
 #include "demo/PictureLibrary.h"
 #include "engine/core/Log.h"
@@ -60,8 +61,11 @@ int RunNewLevel(const std::string& folder, const std::string& kind) {
     return 0;
 }
 
-int RunValidate(const std::string& folder, bool isQuiet, bool isStrict) {
+int RunValidate(const std::string& folder, bool isQuiet, bool isStrict, bool hasReport) {
     const ValidationReport report = ContentValidator(folder).Run();
+    if (hasReport) {
+        std::cout << BundleFairness::ReportTable(report.Levels);
+    }
     std::size_t warnings = 0;
     for (const ContentProblem& problem : report.Problems) {
         if (problem.Severity == ProblemSeverity::Warning) {
@@ -102,6 +106,22 @@ int RunDemo(const std::string& outFolder, DemoOptions options, const std::vector
               << (summary.PhotoCount > 0 ? std::to_string(summary.PhotoCount) + " photographs to draw from"
                                          : std::string("generated pictures"))
               << (summary.HasEmojiFont ? "" : ", no emoji font (disc items)") << "\n";
+    return 0;
+}
+
+int RunCompose(const std::string& sourceFolder, std::string outFolder, const ComposeOptions& options) {
+    if (outFolder.empty()) {
+        outFolder = (std::filesystem::path(sourceFolder) / "level").string();
+    }
+    SceneOutcome outcome;
+    std::string error;
+    if (!ComposeFolder::Run(sourceFolder, outFolder, options, outcome, error)) {
+        std::cerr << "compose: " << error << "\n";
+        return 1;
+    }
+    std::cout << "composed " << outcome.Source.Name << " (" << BundleDocument::KindName(outcome.Source.Kind) << ", "
+              << outcome.Source.Items.size() << " items among " << outcome.DecoyCount << " decoys, " << outcome.MaskCount
+              << " masks) into " << outFolder << "; pack it with: orvia-content pack " << outFolder << "\n";
     return 0;
 }
 
@@ -214,6 +234,9 @@ int main(int argc, char** argv) {
     validate->add_option("folder", validateFolder, "Content folder (holding config.json)")->required();
     validate->add_flag("-q,--quiet", validateQuiet, "Print errors only, not warnings");
     bool validateStrict = false;
+    bool validateReport = false;
+    validate->add_flag("--report", validateReport,
+                       "Also print each level's difficulty: decoys, density, item sizes, visibility and contrast");
     validate->add_flag("--strict", validateStrict,
                        "Fail on warnings too (unknown keys, a repeated banner tag: things the game tolerates)");
 
@@ -238,6 +261,24 @@ int main(int argc, char** argv) {
     demo->add_option("--font", demoFont, "Colour emoji font")->capture_default_str();
     demo->add_option("--sources", demoSources, "Also write every level source folder here (and pack from it)");
     demo->add_option("--threads", demoOptions.Threads, "Worker threads (0 = one per core, at most 8)")->capture_default_str();
+
+    std::string composeSource;
+    std::string composeOut;
+    ComposeOptions composeOptions;
+    std::string composeKind = "plain";
+    std::string composeFont = composeOptions.EmojiFont.string();
+    CLI::App* compose = app.add_subcommand(
+        "compose", "Build a cluttered level source from a photograph and item images (picture.jpg, items/*.png, "
+                   "optional decoys/*.png and photos/*)");
+    compose->add_option("source", composeSource, "Folder with picture.jpg or picture.png and items/")->required()->check(CLI::ExistingDirectory);
+    compose->add_option("-o,--out", composeOut, "Level source folder to write (default: SOURCE/level)");
+    compose->add_option("--seed", composeOptions.Seed, "Random seed")->capture_default_str();
+    compose->add_option("--kind", composeKind, "plain or vanishing")->check(CLI::IsMember({"plain", "vanishing"}))->capture_default_str();
+    compose->add_option("--theme", composeOptions.Theme, "Emoji decoys: garden, kitchen, menagerie, travel, treasure, attic or none")
+        ->check(CLI::IsMember({"garden", "kitchen", "menagerie", "travel", "treasure", "attic", "none"}))->capture_default_str();
+    compose->add_option("--difficulty", composeOptions.Rank, "0 (easiest) to 1 (hardest)")->check(CLI::Range(0.0f, 1.0f))->capture_default_str();
+    compose->add_option("--name", composeOptions.Name, "Level name (default: the source folder's name)");
+    compose->add_option("--font", composeFont, "Colour emoji font")->capture_default_str();
 
     std::string serveFolder;
     int servePort = 8080;
@@ -266,12 +307,17 @@ int main(int argc, char** argv) {
         return RunNewLevel(newLevelFolder, newLevelKind);
     }
     if (*validate) {
-        return RunValidate(validateFolder, validateQuiet, validateStrict);
+        return RunValidate(validateFolder, validateQuiet, validateStrict, validateReport);
     }
     if (*demo) {
         demoOptions.EmojiFont = demoFont;
         demoOptions.SourcesFolder = demoSources;
         return RunDemo(demoOut, demoOptions, demoPhotos, demoNoPhotos);
+    }
+    if (*compose) {
+        composeOptions.Kind = composeKind == "vanishing" ? BundleLevelKind::Vanishing : BundleLevelKind::Plain;
+        composeOptions.EmojiFont = composeFont;
+        return RunCompose(composeSource, composeOut, composeOptions);
     }
     if (*serve) {
         return RunServe(serveFolder, servePort, serveHost, serveRefusing, serveFaults);

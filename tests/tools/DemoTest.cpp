@@ -2,6 +2,7 @@
 #include "content/BundleDocument.h"
 #include "demo/DemoGenerator.h"
 #include "pack/LevelSource.h"
+#include "pack/SceneRecord.h"
 #include "tools/ToolsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace orvia {
@@ -134,7 +136,7 @@ TEST_F(DemoTest, EveryCategoryHasABannerAndTheServerAnswersSettingsAndConsent) {
     EXPECT_EQ(consent["is_request_in_eea_or_unknown"], true);
 }
 
-TEST_F(DemoTest, VanishingLevelsHaveMasksOverTheirItemsAndIconsAreWholeGlyphs) {
+TEST_F(DemoTest, VanishingLevelsHaveMasksOverTheirItemsAndIconsAreTheItemsAtFullSize) {
     for (const DemoLevelInfo& level : _summary->Levels) {
         const BundleDocument document = ReadDocument(Server() / "Android" / level.DataPath);
         if (document.Kind == BundleLevelKind::Vanishing) {
@@ -153,12 +155,47 @@ TEST_F(DemoTest, VanishingLevelsHaveMasksOverTheirItemsAndIconsAreWholeGlyphs) {
             EXPECT_TRUE(document.EnvironmentsItems.empty());
         }
         for (const BundleItem& item : document.Items) {
-            // The glyph on its own at its native strike (about 128 px), not a copy of the small,
-            // turned or outlined sprite on the picture.
+            // The item's look upright at the glyph's native strike (about 128 px), not a copy of
+            // the small, turned or outlined sprite on the picture.
             const int longSide = std::max(item.SpriteUi.Rect.Width, item.SpriteUi.Rect.Height);
             EXPECT_GE(longSide, 96) << level.Name << " " << item.Id;
             EXPECT_LE(longSide, 128) << level.Name << " " << item.Id;
         }
+    }
+}
+
+// The scene record of a demo level's bundle.
+SceneRecord SceneOf(const std::filesystem::path& bundle) {
+    std::string error;
+    const auto archive = BundleArchive::Open(bundle, error);
+    std::vector<std::uint8_t> bytes;
+    std::optional<SceneRecord> record;
+    if (archive && archive->ReadEntry("Bundle.asset", bytes, error)) {
+        EXPECT_TRUE(SceneRecord::FromAsset(std::string(bytes.begin(), bytes.end()), record, error)) << error;
+    }
+    EXPECT_TRUE(record.has_value()) << bundle;
+    return record.value_or(SceneRecord{});
+}
+
+TEST_F(DemoTest, ScenesAreClutteredAndGrowHarderThroughThePacks) {
+    std::optional<SceneRecord> previous;
+    for (const DemoLevelInfo& level : _summary->Levels) {
+        const SceneRecord scene = SceneOf(Server() / "Android" / level.DataPath);
+        EXPECT_GE(scene.DecoyCount, 200) << level.Name;
+        EXPECT_EQ(scene.DecoyCount, level.DecoyCount) << level.Name;
+        EXPECT_EQ(scene.Items.size(), static_cast<std::size_t>(level.ItemCount)) << level.Name;
+        for (const SceneItemRecord& item : scene.Items) {
+            EXPECT_TRUE(std::find(scene.DecoyObjects.begin(), scene.DecoyObjects.end(), item.Object) == scene.DecoyObjects.end())
+                << level.Name << " " << item.Id;
+            EXPECT_EQ(item.Look.has_value(), level.Kind == BundleLevelKind::Plain) << level.Name << " " << item.Id;
+        }
+        if (previous) {
+            EXPECT_GT(scene.Difficulty.Rank, previous->Difficulty.Rank) << level.Name;
+            EXPECT_GT(scene.Difficulty.DecoyDensity, previous->Difficulty.DecoyDensity) << level.Name;
+            EXPECT_LT(scene.Difficulty.ItemSize, previous->Difficulty.ItemSize) << level.Name;
+            EXPECT_LT(scene.Difficulty.Contrast, previous->Difficulty.Contrast) << level.Name;
+        }
+        previous = scene;
     }
 }
 
@@ -192,7 +229,7 @@ TEST(DemoGeneratorTest, ItemsAreSizedLikeHiddenObjectsOnALargerPicture) {
         EXPECT_GE(level.ItemCount, 8) << level.Name;
         const BundleDocument document = ReadDocument(folder / ("Android/" + level.DataPath));
         for (const BundleItem& item : document.Items) {
-            // 60..160 px on a 2560-px picture is 30..80 here; turning, outlines and glows add a little.
+            // 6..11% of the picture's height is 50..90 px here; turning, outlines and glows add a little.
             const int longSide = std::max(item.SpriteLevel.Rect.Width, item.SpriteLevel.Rect.Height);
             EXPECT_GE(longSide, 24) << level.Name << " " << item.Id;
             EXPECT_LE(longSide, 130) << level.Name << " " << item.Id;

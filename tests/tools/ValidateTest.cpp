@@ -1,11 +1,13 @@
 #include "content/BundleArchive.h"
 #include "demo/DemoGenerator.h"
+#include "image/Surface.h"
 #include "tools/ToolsTestSupport.h"
 #include "validate/ContentValidator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -308,6 +310,117 @@ TEST_F(ValidateTest, AnAdUnitThatNeverFillsIsAWarningAndAMissingManifestBesideAd
         << Dump(report);
     std::filesystem::remove_all(copy / "content/ads");
     EXPECT_TRUE(ContentValidator(copy / "content").Run().Problems.empty()) << "content without house ads is fine";
+}
+
+// Repaints the picture of a bundle: `paint` gets the decoded background and the asset.
+void EditPicture(const std::filesystem::path& path, const std::function<void(Surface&, const nlohmann::json&)>& paint) {
+    EditBundle(path, [&](std::vector<BundleEntry>& entries) {
+        nlohmann::json asset;
+        for (const BundleEntry& entry : entries) {
+            if (entry.Name == "Bundle.asset") {
+                asset = nlohmann::json::parse(entry.Data.begin(), entry.Data.end());
+            }
+        }
+        for (BundleEntry& entry : entries) {
+            if (entry.Name == "background.jpg") {
+                std::string error;
+                Surface picture = Surface::Decode(entry.Data.data(), entry.Data.size(), error);
+                ASSERT_TRUE(picture) << error;
+                paint(picture, asset);
+                entry.Data = picture.EncodeJpg(90);
+            }
+        }
+    });
+}
+
+// One unfair level the validator must catch: what is done to a copy of the demo, the file and
+// key the error must name, and a fragment of its message.
+struct Unfairness {
+    std::string What;
+    std::function<void(const std::filesystem::path& root)> Apply;
+    std::string Where;
+    std::string Says;
+};
+
+TEST_F(ValidateTest, UnfairItemsAreReportedForTheirLevelAndItem) {
+    const int plain = 0;  // flat indices of the fixture's levels: 0 is plain, 1 vanishing
+    const int vanishing = 1;
+    ASSERT_EQ(Level(plain).Kind, BundleLevelKind::Plain);
+    ASSERT_EQ(Level(vanishing).Kind, BundleLevelKind::Vanishing);
+    auto at = [](int level, int item) { return "error: " + Bundle(level) + ": Bundle.asset: items[" + std::to_string(item) + "]: "; };
+    const std::vector<Unfairness> cases = {
+        {"a plain item painted over",
+         [&](const auto& root) {
+             EditPicture(root / Bundle(plain), [](Surface& picture, const nlohmann::json& asset) {
+                 const auto& item = asset["scene"]["items"][0];
+                 const int width = item["look"]["rect"]["width"];
+                 const int height = item["look"]["rect"]["height"];
+                 const int x0 = static_cast<int>(item["lookCentre"]["x"].get<float>()) - width / 2;
+                 const int y0 = static_cast<int>(item["lookCentre"]["y"].get<float>()) - height / 2;
+                 for (int y = std::max(0, y0); y < std::min(picture.Height(), y0 + height); ++y) {
+                     for (int x = std::max(0, x0); x < std::min(picture.Width(), x0 + width); ++x) {
+                         picture.Set(x, y, {128, 128, 128, 255});
+                     }
+                 }
+             });
+         },
+         at(plain, 0), "the picture does not show it there"},
+        {"a vanishing item under a mask of its own shape",
+         [&](const auto& root) {
+             EditAsset(root / Bundle(vanishing), [](auto& j) {
+                 j["_environmentsItems"].push_back({{"Sprite", j["items"][0]["spriteLevel"]}, {"Position", j["items"][0]["coords"]}});
+             });
+         },
+         at(vanishing, 0), "masks cover the rest"},
+        {"a tiny item",
+         [&](const auto& root) {
+             EditAsset(root / Bundle(vanishing), [](auto& j) {
+                 j["items"][1]["spriteLevel"]["rect"]["width"] = 3;
+                 j["items"][1]["spriteLevel"]["rect"]["height"] = 3;
+             });
+         },
+         at(vanishing, 1), "px long and"},
+        {"icons swapped",
+         [&](const auto& root) {
+             EditAsset(root / Bundle(plain), [](auto& j) { std::swap(j["items"][0]["spriteUi"], j["items"][1]["spriteUi"]); });
+         },
+         at(plain, 0), "does not look like the item in the picture"},
+        {"two items on one spot",
+         [&](const auto& root) {
+             EditAsset(root / Bundle(vanishing), [](auto& j) { j["items"][1]["coords"] = j["items"][0]["coords"]; });
+         },
+         at(vanishing, 1), "overlaps item"},
+        {"a decoy of the item's kind",
+         [&](const auto& root) {
+             EditAsset(root / Bundle(plain), [](auto& j) { j["scene"]["decoys"]["objects"].push_back(j["scene"]["items"][2]["object"]); });
+         },
+         at(plain, 2), "decoys of the scene are the same object"},
+    };
+    for (const Unfairness& unfair : cases) {
+        TempFolder copy;
+        CopyFixture(copy / "content");
+        unfair.Apply(copy / "content");
+        const ValidationReport report = ContentValidator(copy / "content").Run();
+        const bool isFound = std::any_of(report.Problems.begin(), report.Problems.end(), [&](const ContentProblem& problem) {
+            const std::string line = problem.ToString();
+            return line.starts_with(unfair.Where) && line.find(unfair.Says) != std::string::npos;
+        });
+        EXPECT_TRUE(isFound) << unfair.What << ": expected \"" << unfair.Where << "... " << unfair.Says << "\" in\n" << Dump(report);
+    }
+}
+
+TEST_F(ValidateTest, ReportListsEveryLevelWithItsDifficulty) {
+    const ValidationReport report = ContentValidator(_fixture->Path()).Run();
+    ASSERT_EQ(report.Levels.size(), _summary->Levels.size());
+    const std::string table = BundleFairness::ReportTable(report.Levels);
+    for (const DemoLevelInfo& level : _summary->Levels) {
+        EXPECT_NE(table.find("Android/" + level.DataPath), std::string::npos) << table;
+    }
+    for (const LevelFairnessSummary& level : report.Levels) {
+        ASSERT_TRUE(level.Scene) << level.File;
+        EXPECT_TRUE(level.HasLooks) << level.File;
+        EXPECT_GE(level.Result.MinVisibleShare(), FairnessLimits{}.MinVisibleShare) << level.File;
+    }
 }
 
 }  // namespace

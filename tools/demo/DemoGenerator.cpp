@@ -2,8 +2,11 @@
 
 #include "demo/DemoRandom.h"
 #include "demo/PictureLibrary.h"
+#include "demo/SceneComposer.h"
+#include "demo/SceneThemes.h"
 #include "engine/core/Log.h"
 #include "image/ImageOps.h"
+#include "image/TextRenderer.h"
 #include "pack/LevelPacker.h"
 #include "pack/LevelSource.h"
 
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace orvia {
@@ -22,37 +26,6 @@ namespace orvia {
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
-
-struct Glyph {
-    const char* Id;
-    const char* Text;
-};
-
-// Things one might hide in a picture; each a single emoji with a colour presentation of its own.
-constexpr Glyph ItemGlyphs[] = {
-    {"apple", "\U0001F34E"},     {"banana", "\U0001F34C"},   {"cherries", "\U0001F352"},  {"grapes", "\U0001F347"},
-    {"lemon", "\U0001F34B"},     {"strawberry", "\U0001F353"}, {"pear", "\U0001F350"},    {"carrot", "\U0001F955"},
-    {"mushroom", "\U0001F344"},  {"cheese", "\U0001F9C0"},   {"bread", "\U0001F35E"},     {"cookie", "\U0001F36A"},
-    {"key", "\U0001F511"},       {"bell", "\U0001F514"},     {"umbrella", "\U0001F302"},  {"glasses", "\U0001F453"},
-    {"top-hat", "\U0001F3A9"},   {"crown", "\U0001F451"},    {"ring", "\U0001F48D"},      {"gem", "\U0001F48E"},
-    {"light-bulb", "\U0001F4A1"}, {"book", "\U0001F4D5"},    {"paperclip", "\U0001F4CE"}, {"magnet", "\U0001F9F2"},
-    {"hammer", "\U0001F528"},    {"wrench", "\U0001F527"},   {"padlock", "\U0001F512"},   {"hourglass", "\u231B"},
-    {"watch", "\u231A"},         {"alarm-clock", "\u23F0"},  {"teddy-bear", "\U0001F9F8"}, {"balloon", "\U0001F388"},
-    {"gift", "\U0001F381"},      {"football", "\u26BD"},     {"guitar", "\U0001F3B8"},    {"trumpet", "\U0001F3BA"},
-    {"camera", "\U0001F4F7"},    {"butterfly", "\U0001F98B"}, {"snail", "\U0001F40C"},    {"ladybird", "\U0001F41E"},
-    {"fish", "\U0001F41F"},      {"owl", "\U0001F989"},      {"duck", "\U0001F986"},      {"frog", "\U0001F438"},
-    {"shell", "\U0001F41A"},     {"star", "\u2B50"},         {"sunflower", "\U0001F33B"}, {"rose", "\U0001F339"},
-    {"clover", "\U0001F340"},    {"chestnut", "\U0001F330"}, {"pumpkin", "\U0001F383"},   {"anchor", "\u2693"},
-    {"compass", "\U0001F9ED"},   {"boot", "\U0001F462"},     {"sock", "\U0001F9E6"},      {"gloves", "\U0001F9E4"},
-    {"scarf", "\U0001F9E3"},     {"spoon", "\U0001F944"},    {"coffee", "\u2615"},        {"trophy", "\U0001F3C6"},
-    {"medal", "\U0001F3C5"},     {"die", "\U0001F3B2"},      {"puzzle-piece", "\U0001F9E9"}, {"yarn", "\U0001F9F6"},
-    {"candy", "\U0001F36C"},     {"lollipop", "\U0001F36D"}, {"doughnut", "\U0001F369"},  {"rocket", "\U0001F680"},
-    {"bicycle", "\U0001F6B2"},   {"car", "\U0001F697"},      {"sailboat", "\u26F5"},      {"kite", "\U0001FA81"},
-};
-
-constexpr Glyph LeafGlyphs[] = {
-    {"leaf-fluttering", "\U0001F343"}, {"herb", "\U0001F33F"}, {"fallen-leaf", "\U0001F342"}, {"maple-leaf", "\U0001F341"},
-};
 
 struct CategoryInfo {
     const char* Tag;
@@ -75,75 +48,92 @@ constexpr const char* CategoryOrder[] = {"nature", "city", "animals"};
 constexpr const char* PackDates[] = {"2024-03-01", "2025-01-15T10:00:00", DemoGenerator::FutureDate};
 constexpr const char* PackFolders[] = {"pack1", "pack2", "pack3"};
 
-// The glyph surfaces, rendered once before the workers start and only read by them.
-class GlyphSet {
+// Every object of every theme, rendered once before the workers start and only read by them;
+// and the big glyph of each category for its banner.
+class SceneLibrary {
 public:
-    GlyphSet(const EmojiRenderer& renderer) : _hasFont(renderer.IsAvailable()) {
+    explicit SceneLibrary(const EmojiRenderer& renderer) : _hasFont(renderer.IsAvailable()) {
         int index = 0;
-        for (const Glyph& glyph : ItemGlyphs) {
-            Surface surface = _hasFont ? renderer.Render(glyph.Text) : Surface();
-            if (!surface) {
-                surface = Fallback(index);
+        std::map<std::string, std::size_t> byId;
+        for (const SceneTheme& theme : SceneThemes::All()) {
+            std::vector<std::size_t> members;
+            for (const SceneGlyph& glyph : theme.Glyphs) {
+                const std::string id = glyph.Id;
+                if (const auto found = byId.find(id); found != byId.end()) {
+                    members.push_back(found->second);
+                    continue;
+                }
+                Surface surface;
+                if (_hasFont) {
+                    if (!renderer.Provides(glyph.Text)) {
+                        continue;  // an older font without this emoji
+                    }
+                    surface = renderer.Render(glyph.Text);
+                    if (!surface) {
+                        continue;
+                    }
+                } else {
+                    surface = Fallback(index++);
+                }
+                byId[id] = _objects.size();
+                members.push_back(_objects.size());
+                _objects.push_back(SceneObject::Make(id, std::string(glyph.FamilyName()), std::move(surface)));
             }
-            _items.push_back({glyph.Id, std::move(surface)});
-            ++index;
-        }
-        for (const Glyph& glyph : LeafGlyphs) {
-            Surface surface = _hasFont ? renderer.Render(glyph.Text) : Surface();
-            if (!surface) {
-                surface = Fallback(index, {70, 150, 60, 255});
-            }
-            _leaves.push_back(std::move(surface));
-            ++index;
+            _themes.emplace_back(theme.Name, std::move(members));
         }
         for (const CategoryInfo& category : Categories) {
             Surface surface = _hasFont ? renderer.Render(category.Glyph) : Surface();
-            if (!surface) {
-                surface = Fallback(index);
-            }
-            _categories.push_back(std::move(surface));
-            ++index;
+            _categories.push_back(surface ? std::move(surface) : Fallback(index++));
         }
     }
 
     bool HasFont() const { return _hasFont; }
-    const std::vector<std::pair<std::string, Surface>>& Items() const { return _items; }
-    const std::vector<Surface>& Leaves() const { return _leaves; }
     const Surface& Category(std::size_t index) const { return _categories[index]; }
+
+    // The objects of a theme, in the theme's order.
+    std::vector<const SceneObject*> Theme(std::string_view name) const {
+        std::vector<const SceneObject*> objects;
+        for (const auto& [themeName, members] : _themes) {
+            if (themeName == name) {
+                for (const std::size_t member : members) {
+                    objects.push_back(&_objects[member]);
+                }
+            }
+        }
+        return objects;
+    }
 
 private:
     // Without the emoji font, a bold coloured disc with a ring stands in for a glyph.
-    static Surface Fallback(int index, Rgba colour = {0, 0, 0, 0}) {
+    static Surface Fallback(int index) {
         constexpr int Size = 128;
-        if (colour.A == 0) {
-            const float hue = static_cast<float>((index * 47) % 360);
-            const float h = hue / 60.0f;
-            const float x = 1.0f - std::abs(std::fmod(h, 2.0f) - 1.0f);
-            float r = 0, g = 0, b = 0;
-            if (h < 1) { r = 1; g = x; } else if (h < 2) { r = x; g = 1; } else if (h < 3) { g = 1; b = x; }
-            else if (h < 4) { g = x; b = 1; } else if (h < 5) { r = x; b = 1; } else { r = 1; b = x; }
-            colour = {static_cast<std::uint8_t>(40 + r * 200), static_cast<std::uint8_t>(40 + g * 200),
-                      static_cast<std::uint8_t>(40 + b * 200), 255};
-        }
+        const float hue = static_cast<float>((index * 47) % 360);
+        const float h = hue / 60.0f;
+        const float x = 1.0f - std::abs(std::fmod(h, 2.0f) - 1.0f);
+        float r = 0, g = 0, b = 0;
+        if (h < 1) { r = 1; g = x; } else if (h < 2) { r = x; g = 1; } else if (h < 3) { g = 1; b = x; }
+        else if (h < 4) { g = x; b = 1; } else if (h < 5) { r = x; b = 1; } else { r = 1; b = x; }
+        const Rgba colour{static_cast<std::uint8_t>(40 + r * 200), static_cast<std::uint8_t>(40 + g * 200),
+                          static_cast<std::uint8_t>(40 + b * 200), 255};
         Surface surface = Surface::Create(Size, Size);
-        for (int y = 0; y < Size; ++y) {
-            for (int x = 0; x < Size; ++x) {
-                const float d = std::hypot(x + 0.5f - Size / 2.0f, y + 0.5f - Size / 2.0f);
+        for (int py = 0; py < Size; ++py) {
+            for (int px = 0; px < Size; ++px) {
+                const float d = std::hypot(px + 0.5f - Size / 2.0f, py + 0.5f - Size / 2.0f);
                 const float edge = std::clamp(Size / 2.0f - 2.0f - d, 0.0f, 1.0f);
                 if (edge <= 0.0f) {
                     continue;
                 }
                 const bool isRing = d > Size * 0.3f && d < Size * 0.36f;
                 const Rgba c = isRing ? Rgba{255, 255, 255, 255} : colour;
-                surface.Set(x, y, {c.R, c.G, c.B, static_cast<std::uint8_t>(edge * 255)});
+                surface.Set(px, py, {c.R, c.G, c.B, static_cast<std::uint8_t>(edge * 255)});
             }
         }
         return surface;
     }
 
     bool _hasFont;
-    std::vector<std::pair<std::string, Surface>> _items;
-    std::vector<Surface> _leaves;
+    std::vector<SceneObject> _objects;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> _themes;
     std::vector<Surface> _categories;
 };
 
@@ -154,6 +144,7 @@ struct LevelPlan {
     std::vector<std::string> Tags;
     int Photo = -1;  // -1: a generated picture
     std::string Name;
+    float Rank = 0.0f;
 };
 
 struct LevelOutcome {
@@ -161,6 +152,13 @@ struct LevelOutcome {
     std::string Error;
     int ItemCount = 0;
     int MaskCount = 0;
+    int DecoyCount = 0;
+};
+
+// Photographs (or generated pictures) at a modest size, for the shapes the scenes cut out.
+struct CutOutSource {
+    int Photo = -1;
+    Surface Picture;
 };
 
 Surface ScaledToLongSide(const Surface& glyph, float longSide) {
@@ -169,177 +167,64 @@ Surface ScaledToLongSide(const Surface& glyph, float longSide) {
                             std::max(1, static_cast<int>(std::lround(glyph.Height() * scale))));
 }
 
-bool Overlaps(const PixelRect& a, const PixelRect& b) {
-    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
-}
-
-// A soft white cloud: overlapping discs, shaded a little darker toward the bottom.
-Surface MakeCloud(int size, DemoRandom& random) {
-    const int width = size;
-    const int height = std::max(4, static_cast<int>(size * 0.7f));
-    Surface cloud = Surface::Create(width, height);
-    struct Puff {
-        float X, Y, R;
-    };
-    std::vector<Puff> puffs;
-    const int count = random.Range(5, 8);
-    for (int i = 0; i < count; ++i) {
-        const float r = random.Uniform(0.18f, 0.3f) * width;
-        puffs.push_back({random.Uniform(r, width - r), random.Uniform(std::min(r, height * 0.5f), std::max(r, height - r)), r});
-    }
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float coverage = 0.0f;
-            for (const Puff& puff : puffs) {
-                const float d = std::hypot(x + 0.5f - puff.X, y + 0.5f - puff.Y);
-                coverage = std::max(coverage, std::clamp((puff.R - d) / (puff.R * 0.35f), 0.0f, 1.0f));
-            }
-            if (coverage <= 0.0f) {
-                continue;
-            }
-            const float shade = 1.0f - 0.18f * (static_cast<float>(y) / height);
-            const auto grey = static_cast<std::uint8_t>(std::clamp(250.0f * shade, 0.0f, 255.0f));
-            cloud.Set(x, y, {grey, grey, static_cast<std::uint8_t>(std::min(255, grey + 5)),
-                             static_cast<std::uint8_t>(coverage * 235.0f)});
-        }
-    }
-    return cloud;
-}
-
-// A cluster of leaf glyphs turned every which way.
-Surface MakeLeaves(int size, DemoRandom& random, const GlyphSet& glyphs) {
-    Surface leaves = Surface::Create(size, size);
-    const int count = random.Range(4, 7);
-    const Surface& leaf = glyphs.Leaves()[static_cast<std::size_t>(random.Range(0, static_cast<int>(glyphs.Leaves().size()) - 1))];
-    for (int i = 0; i < count; ++i) {
-        Surface one = ImageOps::Rotate(ScaledToLongSide(leaf, size * random.Uniform(0.4f, 0.6f)), random.Uniform(0.0f, 360.0f));
-        const int x = random.Range(0, std::max(0, size - one.Width()));
-        const int y = random.Range(0, std::max(0, size - one.Height()));
-        ImageOps::Composite(leaves, one, x, y);
-    }
-    return ImageOps::Trim(leaves);
-}
-
 LevelOutcome BuildLevel(const LevelPlan& plan, const DemoOptions& options, const PictureLibrary& pictures,
-                        const GlyphSet& glyphs, const std::filesystem::path& outFolder, DemoRandom random) {
+                        const SceneLibrary& library, const std::vector<CutOutSource>& cutOuts,
+                        const std::filesystem::path& outFolder, DemoRandom random) {
     LevelOutcome outcome;
     const int width = options.PictureWidth;
     const int height = options.PictureHeight;
-    LevelSource source;
-    source.Name = plan.Name;
-    source.Kind = plan.Kind;
-    source.Picture = "picture.jpg";
+    SceneRequest request;
+    request.Name = plan.Name;
+    request.Kind = plan.Kind;
     if (plan.Photo >= 0) {
-        source.PictureSurface = pictures.LoadPhoto(static_cast<std::size_t>(plan.Photo), width, height, random, outcome.Error);
-        if (!source.PictureSurface) {
+        request.Picture = pictures.LoadPhoto(static_cast<std::size_t>(plan.Photo), width, height, random, outcome.Error);
+        if (!request.Picture) {
             outcome.Error = pictures.Photos()[static_cast<std::size_t>(plan.Photo)].Path.string() + ": " + outcome.Error;
             return outcome;
         }
     } else {
         std::string slug;
-        source.PictureSurface = PictureLibrary::Generate(width, height, random, slug);
+        request.Picture = PictureLibrary::Generate(width, height, random, slug);
     }
-    Surface& picture = source.PictureSurface;
 
-    // Sizes like real hidden objects: 60..160 px on a 2560-px picture.
-    const float scale = width / 2560.0f;
-    std::vector<std::size_t> pool(glyphs.Items().size());
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        pool[i] = i;
-    }
-    random.Shuffle(pool);
-    const int wanted = std::min(random.Range(options.MinItems, options.MaxItems), static_cast<int>(pool.size()));
-    const float margin = std::max(2.0f, width * 0.02f);
-    std::vector<PixelRect> taken;
-    const bool isPlain = plan.Kind == BundleLevelKind::Plain;
-
-    for (int k = 0; k < wanted; ++k) {
-        const auto& [id, glyph] = glyphs.Items()[pool[static_cast<std::size_t>(k)]];
-        const float longSide = std::max(8.0f, random.Uniform(60.0f, 160.0f) * scale);
-        Surface shaped = ScaledToLongSide(glyph, longSide);
-        if (random.Chance(isPlain ? 0.4f : 0.25f)) {
-            const float limit = isPlain ? 35.0f : 20.0f;
-            shaped = ImageOps::Trim(ImageOps::Rotate(shaped, random.Uniform(-limit, limit)));
-        }
-        // The found look carries the outline or glow around the painted glyph.
-        const bool isGlow = random.Chance(0.4f);
-        const int border = std::max(2, static_cast<int>(std::lround(longSide / (isGlow ? 10.0f : 22.0f))));
-        const int pad = isPlain ? border : 0;
-        const int boxWidth = shaped.Width() + pad * 2;
-        const int boxHeight = shaped.Height() + pad * 2;
-        const int spacing = static_cast<int>(longSide * 0.3f);
-
-        bool placed = false;
-        PixelRect box;
-        for (int attempt = 0; attempt < 300 && !placed; ++attempt) {
-            const int maxX = width - static_cast<int>(margin) - boxWidth;
-            const int maxY = height - static_cast<int>(margin) - boxHeight;
-            if (maxX < static_cast<int>(margin) || maxY < static_cast<int>(margin)) {
-                break;
+    // Items and decoys come from the theme of the level's category, so nothing stands out.
+    const SceneTheme& theme = SceneThemes::ForTags(plan.Tags);
+    request.Theme = theme.Name;
+    std::vector<const SceneObject*> objects = library.Theme(theme.Name);
+    request.Decoys = objects;
+    for (const SceneTheme& other : SceneThemes::All()) {
+        if (std::string_view(other.Name) != theme.Name) {
+            for (const SceneObject* object : library.Theme(other.Name)) {
+                if (std::find(objects.begin(), objects.end(), object) == objects.end()) {
+                    request.Accents.push_back(object);
+                }
             }
-            box = {random.Range(static_cast<int>(margin), maxX), random.Range(static_cast<int>(margin), maxY), boxWidth,
-                   boxHeight};
-            const PixelRect spaced{box.X - spacing, box.Y - spacing, box.Width + spacing * 2, box.Height + spacing * 2};
-            placed = std::none_of(taken.begin(), taken.end(), [&](const PixelRect& other) { return Overlaps(spaced, other); });
-        }
-        if (!placed) {
-            continue;
-        }
-        taken.push_back(box);
-
-        LevelSourceItem item;
-        item.Id = id;
-        item.Image = "items/" + id + ".png";
-        item.Icon = "icons/" + id + ".png";
-        item.IconSurface = glyph.Clone();
-        item.X = box.X;
-        item.Y = box.Y;
-        if (isPlain) {
-            // Paint the glyph into the picture, pulled toward the colours around it and partly
-            // see-through, so it takes a second look to spot.
-            const PixelRect area{box.X + pad, box.Y + pad, shaped.Width(), shaped.Height()};
-            const Rgba surroundings = ImageOps::MeanColour(picture, {area.X - area.Width / 2, area.Y - area.Height / 2,
-                                                                     area.Width * 2, area.Height * 2});
-            const Surface blended = ImageOps::Tinted(shaped, surroundings, random.Uniform(0.2f, 0.45f));
-            ImageOps::Composite(picture, blended, area.X, area.Y, random.Uniform(0.65f, 0.88f));
-            item.ImageSurface = isGlow ? ImageOps::Glow(shaped, border, {255, 236, 140, 235})
-                                       : ImageOps::Outline(shaped, border,
-                                                           random.Chance(0.5f) ? Rgba{255, 255, 255, 255}
-                                                                               : Rgba{255, 208, 64, 255});
-        } else {
-            item.ImageSurface = std::move(shaped);
-        }
-        source.Items.push_back(std::move(item));
-    }
-
-    if (!isPlain && !source.Items.empty()) {
-        // Scenery over a few items: each mask covers part of one item, never all of it.
-        std::vector<std::size_t> covered(source.Items.size());
-        for (std::size_t i = 0; i < covered.size(); ++i) {
-            covered[i] = i;
-        }
-        random.Shuffle(covered);
-        const int masks = std::min(random.Range(2, 4), static_cast<int>(covered.size()));
-        for (int m = 0; m < masks; ++m) {
-            const LevelSourceItem& target = source.Items[covered[static_cast<std::size_t>(m)]];
-            const float itemSize = static_cast<float>(std::max(target.ImageSurface.Width(), target.ImageSurface.Height()));
-            const int size = std::max(6, static_cast<int>(itemSize * random.Uniform(1.4f, 2.2f)));
-            const bool isCloud = random.Chance(0.5f);
-            LevelSourceMask mask;
-            mask.ImageSurface = isCloud ? MakeCloud(size, random) : MakeLeaves(size, random, glyphs);
-            mask.Image = std::string("masks/") + (isCloud ? "cloud" : "leaves") + std::to_string(m + 1) + ".png";
-            const float angle = random.Uniform(0.0f, 6.2831853f);
-            // Far enough out that the mask's soft edge, not its middle, lies over the item.
-            const float reach = size * 0.5f * 0.75f + itemSize * 0.5f * random.Uniform(0.0f, 0.5f);
-            const float cx = target.X + target.ImageSurface.Width() * 0.5f + std::cos(angle) * reach;
-            const float cy = target.Y + target.ImageSurface.Height() * 0.5f + std::sin(angle) * reach;
-            mask.X = static_cast<int>(std::lround(cx - mask.ImageSurface.Width() * 0.5f));
-            mask.Y = static_cast<int>(std::lround(cy - mask.ImageSurface.Height() * 0.5f));
-            source.Masks.push_back(std::move(mask));
         }
     }
+    random.Shuffle(objects);
+    const int wanted = std::min(random.Range(options.MinItems, options.MaxItems), static_cast<int>(objects.size()) / 2);
+    std::set<std::string> families;
+    for (const SceneObject* object : objects) {
+        if (static_cast<int>(request.Items.size()) < wanted && families.insert(object->Family).second) {
+            request.Items.push_back(object);
+        }
+    }
+    for (const CutOutSource& source : cutOuts) {
+        if (source.Photo < 0 || source.Photo != plan.Photo) {
+            request.CutOutSources.push_back(&source.Picture);
+        }
+    }
+    request.Difficulty = SceneComposer::DifficultyFor(plan.Rank);
+    request.Seed = random.Next();
+    SceneOutcome scene;
+    if (!SceneComposer::Compose(std::move(request), scene, outcome.Error)) {
+        outcome.Error = plan.Name + ": " + outcome.Error;
+        return outcome;
+    }
+    LevelSource source = std::move(scene.Source);
     outcome.ItemCount = static_cast<int>(source.Items.size());
     outcome.MaskCount = static_cast<int>(source.Masks.size());
+    outcome.DecoyCount = scene.DecoyCount;
 
     PackOptions packOptions;
     const std::filesystem::path bundlePath =
@@ -364,8 +249,10 @@ LevelOutcome BuildLevel(const LevelPlan& plan, const DemoOptions& options, const
     return outcome;
 }
 
+// A banner as game art: the photograph, darkened toward the left for the title, a heap of the
+// category's objects on the right around its big glyph, and the title in the game's bold face.
 bool BuildBanner(std::size_t category, const DemoOptions& options, const PictureLibrary& pictures, int photo,
-                 const GlyphSet& glyphs, const std::filesystem::path& path, DemoRandom random, std::string& error) {
+                 const SceneLibrary& library, const std::filesystem::path& path, DemoRandom random, std::string& error) {
     const int width = options.BannerWidth;
     const int height = options.BannerHeight;
     Surface banner;
@@ -378,10 +265,73 @@ bool BuildBanner(std::size_t category, const DemoOptions& options, const Picture
         std::string slug;
         banner = PictureLibrary::Generate(width, height, random, slug);
     }
-    const Surface& glyph = glyphs.Category(category);
-    const float side = height * 0.62f;
-    Surface big = ImageOps::Glow(ScaledToLongSide(glyph, side), std::max(2, static_cast<int>(side / 12)), {255, 255, 255, 220});
-    ImageOps::Composite(banner, big, static_cast<int>(width * 0.72f) - big.Width() / 2, (height - big.Height()) / 2);
+    // A soft dark wash from the left edge, so light and dark photos alike carry a white title.
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = banner.PixelAt(0, y);
+        for (int x = 0; x < width; ++x) {
+            const float t = std::clamp(1.0f - static_cast<float>(x) / (width * 0.75f), 0.0f, 1.0f);
+            const float keep = 1.0f - 0.55f * t * t;
+            for (int k = 0; k < 3; ++k) {
+                row[x * 4 + k] = static_cast<std::uint8_t>(row[x * 4 + k] * keep);
+            }
+        }
+    }
+    const SceneTheme& theme = SceneThemes::ForTags({Categories[category].Tag});
+    const std::vector<const SceneObject*> objects = library.Theme(theme.Name);
+    const float unit = static_cast<float>(height);
+    auto drop = [&](const Surface& image, float cx, float cy, float longSide, float turn) {
+        Surface sprite = ScaledToLongSide(image, longSide);
+        if (std::abs(turn) > 0.5f) {
+            sprite = ImageOps::Trim(ImageOps::Rotate(sprite, turn));
+        }
+        // The glyph's own silhouette, blurred and dark, a little below and right.
+        Surface silhouette = sprite.Clone();
+        for (int y = 0; y < silhouette.Height(); ++y) {
+            for (int x = 0; x < silhouette.Width(); ++x) {
+                std::uint8_t* p = silhouette.PixelAt(x, y);
+                p[0] = p[1] = p[2] = 10;
+                p[3] = static_cast<std::uint8_t>(p[3] * 0.45f);
+            }
+        }
+        const int x = static_cast<int>(cx - sprite.Width() * 0.5f);
+        const int y = static_cast<int>(cy - sprite.Height() * 0.5f);
+        ImageOps::Composite(banner, silhouette, x + static_cast<int>(longSide * 0.05f), y + static_cast<int>(longSide * 0.07f));
+        ImageOps::Composite(banner, sprite, x, y);
+    };
+    if (!objects.empty()) {
+        for (int i = 0; i < 14; ++i) {
+            const SceneObject* object = objects[static_cast<std::size_t>(random.Range(0, static_cast<int>(objects.size()) - 1))];
+            const float angle = random.Uniform(0.0f, 6.2831853f);
+            const float reach = random.Uniform(0.28f, 0.62f) * unit;
+            drop(object->Image, width * 0.76f + std::cos(angle) * reach * 1.3f, height * 0.5f + std::sin(angle) * reach,
+                 unit * random.Uniform(0.16f, 0.3f), random.Uniform(-40.0f, 40.0f));
+        }
+    }
+    const Surface big = ImageOps::Glow(ScaledToLongSide(library.Category(category), unit * 0.5f),
+                                       std::max(2, static_cast<int>(unit / 22)), {255, 255, 255, 200});
+    ImageOps::Composite(banner, big, static_cast<int>(width * 0.76f) - big.Width() / 2, (height - big.Height()) / 2);
+
+    // The title, as large as fits the left half, white over a dark rim with a soft drop shadow.
+    const TextRenderer text;
+    const int size = std::max(8, static_cast<int>(unit * 0.24f));
+    Surface title = text.RenderFitting(Categories[category].Title, size, static_cast<int>(width * 0.54f), {255, 255, 255, 255});
+    if (title) {
+        const int rim = std::max(1, title.Height() / 16);
+        title = ImageOps::Outline(title, rim, {40, 28, 18, 255});
+        const int x = static_cast<int>(width * 0.06f);
+        const int y = (height - title.Height()) / 2;
+        Surface shade = title.Clone();
+        for (int py = 0; py < shade.Height(); ++py) {
+            for (int px = 0; px < shade.Width(); ++px) {
+                std::uint8_t* p = shade.PixelAt(px, py);
+                p[0] = p[1] = p[2] = 0;
+                p[3] = static_cast<std::uint8_t>(p[3] * 0.5f);
+            }
+        }
+        const int offset = std::max(1, title.Height() / 12);
+        ImageOps::Composite(banner, shade, x + offset, y + offset);
+        ImageOps::Composite(banner, title, x, y);
+    }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     return banner.SaveJpg(path, 88, error);
@@ -448,7 +398,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
     if (!renderer.IsAvailable()) {
         Log::Warning("[Demo] {}; items are drawn as plain discs", renderer.Error());
     }
-    const GlyphSet glyphs(renderer);
+    const SceneLibrary library(renderer);
     const PictureLibrary pictures(options.PhotoFolders, options.PictureWidth, options.PictureHeight);
     std::vector<int> photoOrder;
     for (std::size_t i = 0; i < pictures.Photos().size(); ++i) {
@@ -482,7 +432,29 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
         char number[16];
         std::snprintf(number, sizeof(number), "%02d", i + 1);
         plan.Name = slug + "-" + number;
+        // Levels grow harder through the packs, in catalogue order.
+        plan.Rank = static_cast<float>(i) / static_cast<float>(std::max(1, options.LevelCount - 1));
         plans.push_back(std::move(plan));
+    }
+
+    // The photographs the scenes cut shapes out of, decoded once at a modest size.
+    std::vector<CutOutSource> cutOuts;
+    const int cutWidth = std::min(options.PictureWidth, 960);
+    const int cutHeight = std::max(32, cutWidth * options.PictureHeight / options.PictureWidth);
+    DemoRandom cutRandom = root.Fork(5000);
+    if (photoOrder.empty()) {
+        for (int k = 0; k < 3; ++k) {
+            std::string slug;
+            cutOuts.push_back({-1, PictureLibrary::Generate(cutWidth, cutHeight, cutRandom, slug)});
+        }
+    } else {
+        for (std::size_t k = 0; k < std::min<std::size_t>(photoOrder.size(), 5); ++k) {
+            std::string loadError;
+            Surface photo = pictures.LoadPhoto(static_cast<std::size_t>(photoOrder[k]), cutWidth, cutHeight, cutRandom, loadError);
+            if (photo) {
+                cutOuts.push_back({photoOrder[k], std::move(photo)});
+            }
+        }
     }
 
     // Levels in parallel: each has its own random stream, so the order of work does not matter.
@@ -495,7 +467,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
         for (std::size_t i = next++; i < plans.size(); i = next++) {
             // A generated picture's stream must match the probe that named it.
             const DemoRandom stream = plans[i].Photo >= 0 ? root.Fork(2000 + i) : root.Fork(1000 + i);
-            outcomes[i] = BuildLevel(plans[i], options, pictures, glyphs, outFolder, stream);
+            outcomes[i] = BuildLevel(plans[i], options, pictures, library, cutOuts, outFolder, stream);
             Log::Debug("[Demo] level {} ({} of {})", plans[i].Name, i + 1, plans.size());
         }
     };
@@ -517,7 +489,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
     // Banners, one per category.
     for (std::size_t c = 0; c < std::size(Categories); ++c) {
         const std::filesystem::path path = outFolder / "banners" / (std::string(Categories[c].Tag) + ".jpg");
-        if (!BuildBanner(c, options, pictures, photoFor(plans.size() + c), glyphs, path, root.Fork(3000 + c), error)) {
+        if (!BuildBanner(c, options, pictures, photoFor(plans.size() + c), library, path, root.Fork(3000 + c), error)) {
             error = "banner " + std::string(Categories[c].Tag) + ": " + error;
             return false;
         }
@@ -571,6 +543,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
             info.IsReleased = p < 2;
             info.ItemCount = outcomes[i].ItemCount;
             info.MaskCount = outcomes[i].MaskCount;
+            info.DecoyCount = outcomes[i].DecoyCount;
             info.PreviewPath = "previews/" + plans[i].Name + ".jpg";
             info.DataPath = std::string("levels/") + PackFolders[p] + "/" + plans[i].Name + ".bundle";
             OrderedJson level;
@@ -587,7 +560,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
         summary.Categories.emplace_back(category.Tag);
     }
     summary.PhotoCount = pictures.Photos().size();
-    summary.HasEmojiFont = glyphs.HasFont();
+    summary.HasEmojiFont = library.HasFont();
 
     OrderedJson remote;
     remote["start_hints"] = 3;

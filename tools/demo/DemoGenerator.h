@@ -43,6 +43,7 @@ struct DemoLevelInfo {
     bool IsReleased = true;
     int ItemCount = 0;
     int MaskCount = 0;
+    int DecoyCount = 0;
     std::string PreviewPath;
     std::string DataPath;
 };
@@ -57,11 +58,11 @@ struct DemoSummary {
 // Builds a whole demo content server tree from a seed: "config.json" with three packs, the
 // level bundles under "Android/", previews, a banner per category, "remote_config.json" and the
 // consent-region answer "getconfig/pubvendors". Pictures are photographs from the wallpaper
-// packages (or generated landscapes); items are colour emoji. In a plain level each item is
-// painted into the picture (small, tinted toward its surroundings, partly transparent,
-// sometimes rotated) and its found look is the same glyph with an outline or a glow; in a
-// vanishing level the items are separate sprites and leaf or cloud masks partly cover some.
-// Every list icon is the glyph on its own. The same options give byte-identical output.
+// packages (or generated landscapes). Each level is a cluttered scene made by SceneComposer:
+// hundreds of decoys from the colour emoji of the category's theme and shapes cut out of the
+// other photographs, with the level's items among them, growing harder from the first level to
+// the last. Banners carry the category's title in the game's bold face over a heap of its
+// objects. The same options give byte-identical output.
 // The house ads and their manifest go under "ads/" (DemoAds).
 // Blocking; call from a tool's main thread or a test (it runs its own worker threads).
 class DemoGenerator {

@@ -33,6 +33,8 @@ public:
     // The glyph(s) of `utf8` at the native strike, cut to their opaque bounds; empty when the
     // font is missing or renders nothing.
     Surface Render(std::string_view utf8) const;
+    // Whether the font has a glyph of its own for the first character of `utf8`.
+    bool Provides(std::string_view utf8) const;
 
 private:
     TTF_Font* _font = nullptr;

@@ -30,6 +30,8 @@ bool LevelPacker::Build(const LevelSource& source, const PackOptions& options, P
         int LevelHandle;
         int IconHandle;
         glm::vec2 Centre;
+        int LookHandle = -1;
+        glm::vec2 LookCentre{0.0f, 0.0f};
     };
     std::vector<Placed> placedItems;
     for (const LevelSourceItem& item : source.Items) {
@@ -43,7 +45,16 @@ bool LevelPacker::Build(const LevelSource& source, const PackOptions& options, P
                                         : MakeIcon(item.ImageSurface, options.IconSize);
         const int levelHandle = atlas.Add(std::move(trimmed));
         const int iconHandle = atlas.Add(std::move(icon));
-        placedItems.push_back({levelHandle, iconHandle, centre});
+        Placed placed{levelHandle, iconHandle, centre};
+        if (item.LookSurface) {
+            const PixelRect lookBounds = ImageOps::OpaqueBounds(item.LookSurface);
+            const PixelRect lookCut = lookBounds.IsEmpty()
+                                          ? PixelRect{0, 0, item.LookSurface.Width(), item.LookSurface.Height()}
+                                          : lookBounds;
+            placed.LookHandle = atlas.Add(ImageOps::Crop(item.LookSurface, lookCut));
+            placed.LookCentre = {item.LookX + lookCut.X + lookCut.Width * 0.5f, item.LookY + lookCut.Y + lookCut.Height * 0.5f};
+        }
+        placedItems.push_back(placed);
     }
     std::vector<std::pair<int, glm::vec2>> placedMasks;
     for (const LevelSourceMask& mask : source.Masks) {
@@ -64,7 +75,24 @@ bool LevelPacker::Build(const LevelSource& source, const PackOptions& options, P
         document.EnvironmentsItems.push_back({atlas.SpriteOf(handle), BundleDocument::MaskPositionForCentre(centre)});
     }
 
-    const std::string asset = document.Serialize();
+    std::string asset = document.Serialize();
+    const bool hasLooks = std::any_of(placedItems.begin(), placedItems.end(), [](const Placed& p) { return p.LookHandle >= 0; });
+    if (source.Scene || hasLooks) {
+        // The composer's record rides along under its own key, with the looks' places in the atlas.
+        SceneRecord scene = source.Scene.value_or(SceneRecord{});
+        for (std::size_t i = 0; i < source.Items.size(); ++i) {
+            SceneItemRecord* record = scene.Item(source.Items[i].Id);
+            if (!record) {
+                scene.Items.push_back({source.Items[i].Id, source.Items[i].Id});
+                record = &scene.Items.back();
+            }
+            if (placedItems[i].LookHandle >= 0) {
+                record->Look = atlas.SpriteOf(placedItems[i].LookHandle);
+                record->LookCentre = placedItems[i].LookCentre;
+            }
+        }
+        asset = scene.AddedTo(asset);
+    }
     result.Entries.push_back({std::string(BundleArchive::AssetEntryName), std::vector<std::uint8_t>(asset.begin(), asset.end())});
     std::vector<std::uint8_t> picture =
         source.PictureJpeg.empty() ? source.PictureSurface.EncodeJpg(options.PictureQuality) : source.PictureJpeg;

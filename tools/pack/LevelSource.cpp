@@ -147,6 +147,15 @@ bool LevelSource::ParseDescription(std::string_view json, LevelSource& source, s
             }
             item.X = IntAt(items[i], "x", path + ".x");
             item.Y = IntAt(items[i], "y", path + ".y");
+            if (items[i].contains("look")) {
+                const Json& look = items[i]["look"];
+                if (!look.is_object()) {
+                    Fail(path + ".look", "expected an object { \"image\", \"x\", \"y\" }");
+                }
+                item.Look = FileAt(look, "image", path + ".look.image");
+                item.LookX = IntAt(look, "x", path + ".look.x");
+                item.LookY = IntAt(look, "y", path + ".look.y");
+            }
             result.Items.push_back(std::move(item));
         }
         if (root.contains("masks")) {
@@ -168,6 +177,14 @@ bool LevelSource::ParseDescription(std::string_view json, LevelSource& source, s
                 mask.Y = IntAt(masks[i], "y", path + ".y");
                 result.Masks.push_back(std::move(mask));
             }
+        }
+        if (root.contains(SceneRecord::Key)) {
+            SceneRecord scene;
+            std::string sceneError;
+            if (!SceneRecord::FromJson(root[SceneRecord::Key], scene, sceneError)) {
+                throw SourceFailure{sceneError};
+            }
+            result.Scene = std::move(scene);
         }
         source = std::move(result);
         return true;
@@ -198,6 +215,9 @@ bool LevelSource::Load(const std::filesystem::path& folder, LevelSource& source,
             item.ImageSurface = LoadImage(folder, item.Image, path + ".image", nullptr);
             if (!item.Icon.empty()) {
                 item.IconSurface = LoadImage(folder, item.Icon, path + ".icon", nullptr);
+            }
+            if (!item.Look.empty()) {
+                item.LookSurface = LoadImage(folder, item.Look, path + ".look.image", nullptr);
             }
             if (item.X < 0 || item.Y < 0 || item.X + item.ImageSurface.Width() > width ||
                 item.Y + item.ImageSurface.Height() > height) {
@@ -241,6 +261,13 @@ std::string LevelSource::DescriptionJson() const {
         }
         json["x"] = item.X;
         json["y"] = item.Y;
+        if (!item.Look.empty()) {
+            OrderedJson look;
+            look["image"] = item.Look;
+            look["x"] = item.LookX;
+            look["y"] = item.LookY;
+            json["look"] = std::move(look);
+        }
         items.push_back(std::move(json));
     }
     root["items"] = std::move(items);
@@ -253,6 +280,9 @@ std::string LevelSource::DescriptionJson() const {
         masks.push_back(std::move(json));
     }
     root["masks"] = std::move(masks);
+    if (Scene) {
+        root[SceneRecord::Key] = Scene->ToJson();
+    }
     return root.dump(2) + "\n";
 }
 
@@ -287,6 +317,9 @@ bool LevelSource::Save(const std::filesystem::path& folder, std::string& error) 
             return false;
         }
         if (!item.Icon.empty() && item.IconSurface && !item.IconSurface.SavePng(prepare(item.Icon), error)) {
+            return false;
+        }
+        if (!item.Look.empty() && item.LookSurface && !item.LookSurface.SavePng(prepare(item.Look), error)) {
             return false;
         }
     }

@@ -2,8 +2,10 @@
 
 #include "content/BundleDocument.h"
 #include "image/Surface.h"
+#include "pack/SceneRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,13 @@ struct LevelSourceItem {
     int Y = 0;
     Surface ImageSurface;
     Surface IconSurface;
+    // Optional, for a plain level: the object exactly as it is painted into the picture (no found
+    // outline), its top-left corner on the picture. The validator compares it with the picture
+    // and the icon; the game never shows it.
+    std::string Look;
+    int LookX = 0;
+    int LookY = 0;
+    Surface LookSurface;
 };
 
 // One scenery mask of a vanishing level, placed like an item (top-left corner on the picture).
@@ -44,6 +53,8 @@ public:
     std::string Picture = "picture.jpg";
     std::vector<LevelSourceItem> Items;
     std::vector<LevelSourceMask> Masks;
+    // What the scene composer recorded about the level ("scene" in level.json), when it made it.
+    std::optional<SceneRecord> Scene;
 
     Surface PictureSurface;
     // The picture file's own bytes when it is a JPEG, so packing does not compress it twice.

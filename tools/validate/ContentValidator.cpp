@@ -392,6 +392,13 @@ private:
                       "the mask lies entirely off the picture");
             }
         }
+
+        // Fairness: every item large enough, visible, apart, unlike the decoys, with a true icon.
+        LevelFairnessSummary fairness = BundleFairness::Check(
+            *archive, document, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            [&](const std::string& key, const std::string& message) { Error(file, asset + ": " + key, message); });
+        fairness.File = file;
+        _report.Levels.push_back(std::move(fairness));
     }
 
     void CheckRemoteConfig() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "validate/BundleFairness.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ struct ContentProblem {
 
 struct ValidationReport {
     std::vector<ContentProblem> Problems;
+    // One entry per bundle that opened: its fairness measures and recorded difficulty.
+    std::vector<LevelFairnessSummary> Levels;
 
     std::size_t ErrorCount() const;
     bool HasErrors() const { return ErrorCount() > 0; }
