@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     demo->add_flag("--no-photos", demoNoPhotos, "Generate the pictures instead of using photographs");
     demo->add_option("--font", demoFont, "Colour emoji font")->capture_default_str();
     demo->add_option("--sources", demoSources, "Also write every level source folder here (and pack from it)");
-    demo->add_option("--threads", demoOptions.Threads, "Worker threads (0 = one per core, at most 8)")->capture_default_str();
+    demo->add_option("--threads", demoOptions.Threads, "Worker threads (0 = one per usable core, at most 8)")->capture_default_str();
 
     std::string composeSource;
     std::string composeOut;

@@ -21,6 +21,10 @@
 #include <set>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace orvia {
 
 namespace {
@@ -227,6 +231,7 @@ LevelOutcome BuildLevel(const LevelPlan& plan, const DemoOptions& options, const
     outcome.DecoyCount = scene.DecoyCount;
 
     PackOptions packOptions;
+    packOptions.PreviewCrop = 0.62f;
     const std::filesystem::path bundlePath =
         outFolder / "Android" / "levels" / PackFolders[plan.Pack] / (plan.Name + ".bundle");
     const std::filesystem::path previewPath = outFolder / "previews" / (plan.Name + ".jpg");
@@ -299,12 +304,14 @@ bool BuildBanner(std::size_t category, const DemoOptions& options, const Picture
         ImageOps::Composite(banner, sprite, x, y);
     };
     if (!objects.empty()) {
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < 18; ++i) {
             const SceneObject* object = objects[static_cast<std::size_t>(random.Range(0, static_cast<int>(objects.size()) - 1))];
             const float angle = random.Uniform(0.0f, 6.2831853f);
             const float reach = random.Uniform(0.28f, 0.62f) * unit;
-            drop(object->Image, width * 0.76f + std::cos(angle) * reach * 1.3f, height * 0.5f + std::sin(angle) * reach,
-                 unit * random.Uniform(0.16f, 0.3f), random.Uniform(-40.0f, 40.0f));
+            // Right of the title, whatever the banner's shape.
+            const float cx = std::max(width * 0.62f, width * 0.76f + std::cos(angle) * reach * 1.3f);
+            drop(object->Image, cx, height * 0.5f + std::sin(angle) * reach, unit * random.Uniform(0.16f, 0.3f),
+                 random.Uniform(-40.0f, 40.0f));
         }
     }
     const Surface big = ImageOps::Glow(ScaledToLongSide(library.Category(category), unit * 0.5f),
@@ -335,6 +342,17 @@ bool BuildBanner(std::size_t category, const DemoOptions& options, const Picture
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     return banner.SaveJpg(path, 88, error);
+}
+
+// The cores this process may run on (a `taskset` narrows them); each worker holds a whole scene.
+int UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        return CPU_COUNT(&set);
+    }
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
@@ -460,9 +478,7 @@ bool DemoGenerator::Generate(const DemoOptions& options, const std::filesystem::
     // Levels in parallel: each has its own random stream, so the order of work does not matter.
     std::vector<LevelOutcome> outcomes(plans.size());
     std::atomic<std::size_t> next{0};
-    const int threads = options.Threads > 0
-                            ? options.Threads
-                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int threads = options.Threads > 0 ? options.Threads : std::clamp(UsableCores(), 1, 8);
     auto work = [&] {
         for (std::size_t i = next++; i < plans.size(); i = next++) {
             // A generated picture's stream must match the probe that named it.

@@ -28,7 +28,7 @@ struct DemoOptions {
     // When set, every level source is written below it (one folder per level) and the bundles
     // are packed from those folders, as an author would.
     std::filesystem::path SourcesFolder;
-    // Worker threads; 0 = one per core, at most 8.
+    // Worker threads; 0 = one per core the process may use, at most 8.
     int Threads = 0;
     // The house ads under "ads/" (their emoji font is EmojiFont above).
     DemoAdsOptions Ads;

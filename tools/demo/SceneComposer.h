@@ -42,7 +42,7 @@ struct SceneRequest {
     std::vector<const SceneObject*> Accents;
     float AccentShare = 0.3f;
     std::vector<const Surface*> CutOutSources;
-    float CutOutShare = 0.22f;
+    float CutOutShare = 0.14f;
     SceneDifficulty Difficulty;
     int PictureQuality = 90;
     int IconSize = 128;

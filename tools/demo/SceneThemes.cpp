@@ -21,7 +21,7 @@ constexpr SceneGlyph Garden[] = {
 };
 
 constexpr SceneGlyph Kitchen[] = {
-    {"frying-pan", "🍳"}, {"spoon", "🥄"}, {"cutlery", "🍴"}, {"knife", "🔪"}, {"bowl", "🥣"},
+    {"frying-pan", "🍳"}, {"spoon", "🥄"}, {"cutlery", "🍴"}, {"knife", "🔪"}, {"bowl", "🥣", "bowl"},
     {"teapot", "🫖"}, {"coffee", "☕", "cup"}, {"tea", "🍵", "cup"}, {"salt", "🧂"}, {"milk", "🥛"},
     {"cheese", "🧀"}, {"egg", "🥚"}, {"bread", "🍞"}, {"croissant", "🥐"}, {"baguette", "🥖"},
     {"pretzel", "🥨"}, {"bagel", "🥯"}, {"butter", "🧈"}, {"honey", "🍯"}, {"lemon", "🍋"},
@@ -31,11 +31,11 @@ constexpr SceneGlyph Kitchen[] = {
     {"hot-dog", "🌭"}, {"tin", "🥫"}, {"wine", "🍷"}, {"juice", "🧃"}, {"soda", "🥤"},
     {"jar", "🫙"}, {"cherries", "🍒"}, {"coconut", "🥥"}, {"peach", "🍑"}, {"avocado", "🥑"},
     {"carrot", "🥕"}, {"waffle", "🧇"}, {"pancakes", "🥞"}, {"chocolate", "🍫"}, {"candy", "🍬"},
-    {"lollipop", "🍭"}, {"rice-ball", "🍙"}, {"pepper", "🫑"}, {"pot", "🍲"},
+    {"lollipop", "🍭"}, {"rice-ball", "🍙"}, {"pepper", "🫑"}, {"pot", "🍲", "bowl"},
 };
 
 constexpr SceneGlyph Menagerie[] = {
-    {"dog", "🐶"}, {"cat", "🐱"}, {"mouse", "🐭"}, {"hamster", "🐹"}, {"rabbit", "🐰"},
+    {"dog", "🐶"}, {"cat", "🐱"}, {"mouse", "🐭", "rodent"}, {"hamster", "🐹", "rodent"}, {"rabbit", "🐰"},
     {"fox", "🦊"}, {"bear", "🐻"}, {"panda", "🐼"}, {"koala", "🐨"}, {"tiger", "🐯"},
     {"lion", "🦁"}, {"cow", "🐮"}, {"pig", "🐷"}, {"frog", "🐸"}, {"monkey", "🐵"},
     {"chicken", "🐔", "chicken"}, {"penguin", "🐧"}, {"chick", "🐤", "chicken"}, {"duck", "🦆"}, {"owl", "🦉"},
@@ -56,8 +56,8 @@ constexpr SceneGlyph Travel[] = {
     {"balloon", "🎈"}, {"sun-hat", "👒"}, {"trainer", "👟", "shoe"}, {"cap", "🧢"}, {"boot", "🥾", "shoe"},
     {"sandal", "🩴", "shoe"}, {"glasses", "👓"}, {"watch", "⌚"}, {"phone", "📱"}, {"torch", "🔦"},
     {"lotion", "🧴"}, {"toothbrush", "🪥"}, {"ticket", "🎫"}, {"postbox", "📮"}, {"parcel", "📦"},
-    {"teddy-bear", "🧸"}, {"guitar", "🎸"}, {"drum", "🥁"}, {"helicopter", "🚁"}, {"moped", "🛵"},
-    {"speedboat", "🚤", "boat"}, {"globe", "🌍"}, {"sunrise", "🌅"}, {"passport", "🛂"}, {"fuel-pump", "⛽"},
+    {"teddy-bear", "🧸"}, {"guitar", "🎸", "guitar"}, {"drum", "🥁"}, {"helicopter", "🚁"}, {"moped", "🛵"},
+    {"speedboat", "🚤", "boat"}, {"globe", "🌍"}, {"fuel-pump", "⛽"}, {"map-pin", "📍"}, {"shaved-ice", "🍧"},
 };
 
 constexpr SceneGlyph Treasure[] = {
@@ -66,7 +66,7 @@ constexpr SceneGlyph Treasure[] = {
     {"violin", "🎻"}, {"trumpet", "🎺"}, {"hourglass", "⏳"}, {"alarm-clock", "⏰"}, {"bell", "🔔"},
     {"nazar", "🧿"}, {"mirror", "🪞"}, {"oil-lamp", "🪔"}, {"money-bag", "💰"}, {"gift", "🎁"},
     {"red-envelope", "🧧"}, {"ribbon", "🎀"}, {"wand", "🪄"}, {"scroll", "📜"}, {"open-book", "📖", "book"},
-    {"closed-book", "📕", "book"}, {"telescope", "🔭"}, {"microscope", "🔬"}, {"test-tube", "🧪"}, {"banjo", "🪕"},
+    {"closed-book", "📕", "book"}, {"telescope", "🔭"}, {"microscope", "🔬"}, {"test-tube", "🧪"}, {"banjo", "🪕", "guitar"},
     {"saxophone", "🎷"}, {"accordion", "🪗"}, {"lantern", "🏮"}, {"theatre-masks", "🎭"}, {"top-hat", "🎩"},
     {"peacock", "🦚"}, {"shell", "🐚"}, {"nesting-doll", "🪆"}, {"die", "🎲"}, {"puzzle-piece", "🧩"},
     {"pinata", "🪅"}, {"moai", "🗿"}, {"light-bulb", "💡"}, {"padlock", "🔒"}, {"magnet", "🧲"},
@@ -81,10 +81,10 @@ constexpr SceneGlyph Attic[] = {
     {"top-hat", "🎩"}, {"shoe", "👞", "shoe"}, {"boot", "👢", "shoe"}, {"teddy-bear", "🧸"}, {"yo-yo", "🪀"},
     {"die", "🎲"}, {"puzzle-piece", "🧩"}, {"dart", "🎯"}, {"football", "⚽", "ball"}, {"basketball", "🏀", "ball"},
     {"rugby-ball", "🏈", "ball"}, {"baseball", "⚾", "ball"}, {"tennis-ball", "🎾", "ball"}, {"boomerang", "🪃"},
-    {"palette", "🎨"}, {"books", "📚"}, {"radio", "📻"}, {"alarm-clock", "⏰"}, {"bell", "🔔"},
+    {"palette", "🎨"}, {"books", "📚", "book"}, {"radio", "📻"}, {"alarm-clock", "⏰"}, {"bell", "🔔"},
     {"gift", "🎁"}, {"parcel", "📦"}, {"bucket", "🪣"}, {"broom", "🧹"}, {"basket", "🧺"},
     {"chair", "🪑"}, {"extinguisher", "🧯"}, {"battery", "🔋"}, {"floppy-disk", "💾"}, {"disc", "💿"},
-    {"camera", "📷"}, {"guitar", "🎸"}, {"violin", "🎻"}, {"nesting-doll", "🪆"}, {"sponge", "🧽"},
+    {"camera", "📷"}, {"guitar", "🎸", "guitar"}, {"violin", "🎻"}, {"nesting-doll", "🪆"}, {"sponge", "🧽"},
     {"soap", "🧼"}, {"lotion", "🧴"}, {"kite", "🪁"}, {"umbrella", "☂"}, {"candle", "🕯"},
 };
 

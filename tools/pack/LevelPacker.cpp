@@ -119,6 +119,11 @@ bool LevelPacker::Build(const LevelSource& source, const PackOptions& options, P
             ImageOps::Composite(scene, mask.ImageSurface, mask.X, mask.Y);
         }
     }
+    if (options.PreviewCrop > 0.0f && options.PreviewCrop < 1.0f) {
+        const int cropWidth = std::max(1, static_cast<int>(std::lround(scene.Width() * options.PreviewCrop)));
+        const int cropHeight = std::max(1, static_cast<int>(std::lround(scene.Height() * options.PreviewCrop)));
+        scene = ImageOps::Crop(scene, {(scene.Width() - cropWidth) / 2, (scene.Height() - cropHeight) / 2, cropWidth, cropHeight});
+    }
     const int previewWidth = std::min(options.PreviewWidth, scene.Width());
     const int previewHeight =
         std::max(1, static_cast<int>(std::lround(static_cast<double>(scene.Height()) * previewWidth / scene.Width())));

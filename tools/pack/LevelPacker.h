@@ -15,6 +15,9 @@ struct PackOptions {
     // Width of the preview JPEG (its height follows the picture's aspect).
     int PreviewWidth = 640;
     int PreviewQuality = 85;
+    // The share of the picture (each side, around its centre) the preview shows: below 1 it is a
+    // closer look at the scene, as a card in the level grid reads better.
+    float PreviewCrop = 1.0f;
     // Quality of the picture when it has to be encoded (a JPEG source picture is stored as is).
     int PictureQuality = 90;
     // Icons made or taken for the item list fit inside this square.
