@@ -206,6 +206,11 @@ Surface CutOut(const Surface& photo, int side, DemoRandom& random) {
             }
             std::uint8_t* p = cut.PixelAt(px, py);
             p[3] = ToByte(p[3] * coverage / 4.0f);
+            // Lit from the top left, like the glyphs, so a flat scrap of sky still reads as a thing.
+            const float light = 1.18f - 0.36f * (static_cast<float>(px) / width + static_cast<float>(py) / height) * 0.5f;
+            for (int k = 0; k < 3; ++k) {
+                p[k] = ToByte(p[k] * light);
+            }
         }
     }
     if (side >= 16) {
