@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace orvia {
 namespace {
@@ -46,7 +47,9 @@ protected:
         ASSERT_TRUE(app.RunUntil([&] { return save.IsCompleted(); }, 600));
     }
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvia-save-notice-test";
+    // One folder per test process: the cases run side by side and each removes its own at the end.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvia-save-notice-test-" + std::to_string(getpid()));
 };
 
 TEST_F(SaveFailureNoticeTest, EachReasonReadsPlainly) {
