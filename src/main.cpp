@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     cli.add_option("--safe-area", safeArea, "safe-area insets in pixels, LEFT,TOP,RIGHT,BOTTOM (for testing)");
     std::string contentUrl;
     std::string contentDir;
+    std::string collectorFile;
     std::vector<std::string> settings;
     bool debugConsole = false;
     std::string openLevel;
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
                    "serve this content folder from a loopback port inside the game and use it")
         ->check(CLI::ExistingDirectory)
         ->excludes(urlOption);
+    cli.add_option("--collector-file", collectorFile,
+                   "with --content-dir: the server also collects the game's analytics batches into this file "
+                   "(JSON lines) and the game sends them there");
 #else
     (void)urlOption;
 #endif
@@ -133,11 +137,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<orvia::ContentServer> contentServer;
     if (!contentDir.empty()) {
         contentServer = std::make_unique<orvia::ContentServer>(contentDir);
+        if (!collectorFile.empty()) {
+            contentServer->SetCollector(collectorFile);
+        }
         if (!contentServer->Start(0)) {
             std::fprintf(stderr, "--content-dir: could not serve %s (see the log)\n", contentDir.c_str());
             return 1;
         }
         contentUrl = contentServer->BaseUrl();
+        if (!collectorFile.empty()) {
+            orvia::GameSettings::Override(orvia::GameSettings::AnalyticsCollectorUrlKey, contentServer->CollectorUrl());
+        }
+    } else if (!collectorFile.empty()) {
+        std::fprintf(stderr, "--collector-file needs --content-dir\n");
+        return 2;
     }
 #endif
     if (!contentUrl.empty()) {

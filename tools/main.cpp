@@ -169,8 +169,11 @@ void ServeCommands(ContentServer& server) {
 }
 
 int RunServe(const std::string& folder, int port, const std::string& host, bool isRefusing,
-             const std::vector<std::string>& faults) {
+             const std::vector<std::string>& faults, const std::string& collectFile) {
     ContentServer server(folder);
+    if (!collectFile.empty()) {
+        server.SetCollector(collectFile);
+    }
     for (const std::string& text : faults) {
         std::string error;
         const auto rule = ContentFaultRule::Parse(text, error);
@@ -194,6 +197,9 @@ int RunServe(const std::string& folder, int port, const std::string& host, bool 
         server.SetRefusing(true);
     }
     std::cout << "Serving " << folder << " at " << server.BaseUrl() << std::endl;
+    if (!collectFile.empty()) {
+        std::cout << "Collecting analytics at " << server.CollectorUrl() << " into " << collectFile << std::endl;
+    }
     std::thread(ServeCommands, std::ref(server)).detach();
     int received = 0;
     sigwait(&signals, &received);
@@ -293,6 +299,9 @@ int main(int argc, char** argv) {
     serve->add_option("-p,--port", servePort, "Port (0 picks a free one)")->capture_default_str()->check(CLI::Range(0, 65535));
     serve->add_option("--host", serveHost, "Address to listen on")->capture_default_str();
     serve->add_flag("--refuse", serveRefusing, "Start by refusing connections");
+    std::string serveCollect;
+    serve->add_option("--collect", serveCollect,
+                      "Also take the game's analytics batches at POST /collect and append them to this file (JSON lines)");
     serve->add_option("--fault", serveFaults,
                       "Fault rule KIND[:ARGS][@PATTERN][#TIMES]: silence, delay:MS, 404, 500, truncate:BYTES, "
                       "drip:BYTES/MS (repeatable; the first matching rule wins)");
@@ -320,7 +329,7 @@ int main(int argc, char** argv) {
         return RunCompose(composeSource, composeOut, composeOptions);
     }
     if (*serve) {
-        return RunServe(serveFolder, servePort, serveHost, serveRefusing, serveFaults);
+        return RunServe(serveFolder, servePort, serveHost, serveRefusing, serveFaults, serveCollect);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 
 namespace orvia {
 
+class AnalyticsCollectorClient;
+
 // The analytics start hook: registers the analytics services with the hub, in their fixed order,
 // and keeps the session of the session-tracking service in step with the application, paused
 // while the game is in the background and resumed when it returns.
@@ -22,19 +24,24 @@ namespace orvia {
 // Static; main thread only.
 class AnalyticsHandler {
 public:
-    // What Init registers: the providers in hub order, and the service whose session follows the
-    // application (may be null; it is usually one of the providers).
+    // What Init registers: the providers in hub order, the services whose session follows the
+    // application (usually providers too), and the collector client the desktop services send
+    // through (null for none), which Init starts.
     struct Services {
         std::vector<std::shared_ptr<AnalyticsCore::IAnalytics>> providers;
-        std::shared_ptr<AnalyticsCore::IAnalyticsSession> session;
+        std::vector<std::shared_ptr<AnalyticsCore::IAnalyticsSession>> sessions;
+        std::shared_ptr<AnalyticsCollectorClient> collector;
     };
 
-    // The desktop services: a JsonLinesAnalyticsProvider writing "analytics.jsonl" in the data
-    // folder, which also records the session.
-    // FIXME: the outside services' providers (AppMetricProvider, FacebookProvider,
-    // FirebaseProvider, in that order, the first one tracking the session) take its place once
-    // their platform services exist; the JSON-lines file stays as the desktop build's service.
+    // The game's services: AppMetricProvider (which tracks the session), FacebookProvider and
+    // FirebaseProvider, in that order, over the desktop services, which queue their records for
+    // the collector at the setting "analytics_collector_url" (none: nothing is queued); then the
+    // local journal "analytics.jsonl" in the data folder (JsonLinesAnalyticsProvider), which
+    // records what the game reported and the session. The attribution service goes to
+    // TenjinAnalytics.
     static Services DefaultServices();
+    // The collector client of the registered services, or null.
+    static AnalyticsCollectorClient* Collector();
 
     // Subscribes to MainThreadHelper's focus, pause and quit notifications, then registers the
     // default services. A second call is logged and ignored.
@@ -49,14 +56,15 @@ public:
 
     static bool IsSessionPaused();
 
-    // Unsubscribes and forgets the session, as before Init. The hub keeps its providers (see
+    // Unsubscribes, stops the collector client and forgets the sessions, as before Init. The hub keeps its providers (see
     // Analytics::Reset). For tests.
     static void Reset();
 
 private:
     static bool _isInitialized;
     static bool _isSessionPaused;
-    static std::shared_ptr<AnalyticsCore::IAnalyticsSession> _session;
+    static std::vector<std::shared_ptr<AnalyticsCore::IAnalyticsSession>> _sessions;
+    static std::shared_ptr<AnalyticsCollectorClient> _collector;
     // Plain ids: MainThreadHelper's events may be gone by the time statics are destroyed.
     static SubscriptionId _focusSubscription;
     static SubscriptionId _pauseSubscription;

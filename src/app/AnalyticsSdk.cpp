@@ -2,7 +2,7 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/AnalyticsParams.h"
-#include "analytics/JsonLinesAnalyticsProvider.h"
+#include "analytics/FirebaseProvider.h"
 #include "engine/core/Log.h"
 
 #include <memory>
@@ -29,10 +29,9 @@ Task<bool> AnalyticsSdk::CheckAndFixDependenciesAsync() {
 void AnalyticsSdk::SetDependencyCheck(DependencyCheck check) { Check() = std::move(check); }
 
 void AnalyticsSdk::LogAppOpen() {
-    const AnalyticsCore::AnalyticsParams none;
     for (const std::shared_ptr<AnalyticsCore::IAnalytics>& provider : AnalyticsCore::Analytics::Providers()) {
-        if (auto* service = dynamic_cast<JsonLinesAnalyticsProvider*>(provider.get())) {
-            service->SendCustomEvent(AppOpenEvent, none);
+        if (auto* main = dynamic_cast<FirebaseProvider*>(provider.get())) {
+            main->LogAppOpen();
         }
     }
 }

@@ -43,6 +43,7 @@ constexpr std::array Definitions{
     Definition{GameSettings::SessionTrackingApiKeyKey, Kind::Text, "", false},
     Definition{GameSettings::SocialAppIdKey, Kind::Text, "", false},
     Definition{GameSettings::AttributionApiKeyKey, Kind::Text, "", false},
+    Definition{GameSettings::AnalyticsCollectorUrlKey, Kind::Text, "", false},
 };
 
 const Definition* Find(std::string_view key) {
@@ -311,5 +312,7 @@ std::string GameSettings::AnalyticsAppId() { return Text(AnalyticsAppIdKey); }
 std::string GameSettings::SessionTrackingApiKey() { return Text(SessionTrackingApiKeyKey); }
 std::string GameSettings::SocialAppId() { return Text(SocialAppIdKey); }
 std::string GameSettings::AttributionApiKey() { return Text(AttributionApiKeyKey); }
+
+std::string GameSettings::AnalyticsCollectorUrl() { return Text(AnalyticsCollectorUrlKey); }
 
 }  // namespace orvia

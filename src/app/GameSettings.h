@@ -52,6 +52,7 @@ public:
     static constexpr std::string_view SessionTrackingApiKeyKey = "session_tracking_api_key";
     static constexpr std::string_view SocialAppIdKey = "social_app_id";
     static constexpr std::string_view AttributionApiKeyKey = "attribution_api_key";
+    static constexpr std::string_view AnalyticsCollectorUrlKey = "analytics_collector_url";
 
     // The privacy page's section that lists the advertising partners.
     static constexpr std::string_view AdvertisingPartnersFragment = "#appendixA";
@@ -103,6 +104,8 @@ public:
     static std::string SessionTrackingApiKey();
     static std::string SocialAppId();
     static std::string AttributionApiKey();
+    // Where the desktop analytics services send their batches; empty for nowhere.
+    static std::string AnalyticsCollectorUrl();
 };
 
 }  // namespace orvia

@@ -1,6 +1,7 @@
 #include "app/StartHooks.h"
 
 #include "analytics/AnalyticsHandler.h"
+#include "analytics/TenjinAnalytics.h"
 #include "app/AppObserver.h"
 #include "app/ApplicationActivity.h"
 #include "app/BackManager.h"
@@ -35,6 +36,7 @@ void StartHooks::RunAfterFirstSceneLoaded() {
     UIButtonClickHandler::Init();
     ScreenUtility::Init();
     Localization::Texts::Rebuild();
+    TenjinAnalytics::Init();
     // Category names come from the table; the catalogue itself knows nothing of it.
     Category::SetTextLookup([](const std::string& key) -> std::optional<std::string> {
         if (!Localization::Texts::ContainsKey(key)) {

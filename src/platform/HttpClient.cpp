@@ -140,6 +140,7 @@ struct Transfer {
     std::string body;
     std::filesystem::path temporaryPath;
     FILE* file = nullptr;
+    curl_slist* headers = nullptr;
 
     std::atomic<bool> isCancelRequested{false};
     // Declared after everything the hook touches, so it is unregistered first.
@@ -174,6 +175,9 @@ struct Transfer {
                 curl_multi_remove_handle(multi, easy);
             }
             curl_easy_cleanup(easy);
+        }
+        if (headers) {
+            curl_slist_free_all(headers);
         }
     }
 };
@@ -415,6 +419,15 @@ private:
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        if (t.request.PostBody) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.PostBody->size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request.PostBody->data());
+            t.headers = curl_slist_append(nullptr, ("Content-Type: " + t.request.PostContentType).c_str());
+            // A batch is small: no "Expect: 100-continue" round trip before it.
+            t.headers = curl_slist_append(t.headers, "Expect:");
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+        }
         t.Touch();
         if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
             t.Abort(HttpFailure::UnknownError, "cannot start the transfer");

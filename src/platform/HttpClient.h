@@ -37,13 +37,16 @@ enum class HttpFailure : std::uint8_t {
 
 std::string_view HttpFailureName(HttpFailure failure);
 
-// One GET. A request with a TargetFile streams the body into a temporary file beside the target
+// One GET, or a POST when the request has a PostBody. A request with a TargetFile streams the body into a temporary file beside the target
 // and renames it over the target only when the whole body arrived with a 2xx status; any other
 // outcome removes the temporary file and leaves the target untouched. Without a TargetFile the
 // body is collected in memory.
 struct HttpRequest {
     std::string Url;
     std::filesystem::path TargetFile;
+    // Sent as the body of a POST, with PostContentType as its type.
+    std::optional<std::string> PostBody;
+    std::string PostContentType = "application/json";
     // Zero disables a limit.
     std::chrono::milliseconds ConnectTimeout{15'000};
     // Ends the exchange with Timeout when no byte (of headers or body) has arrived for this long,

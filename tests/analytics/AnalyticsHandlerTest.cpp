@@ -2,7 +2,11 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/AnalyticsEvents.h"
+#include "analytics/AppMetricProvider.h"
+#include "analytics/FacebookProvider.h"
+#include "analytics/FirebaseProvider.h"
 #include "analytics/JsonLinesAnalyticsProvider.h"
+#include "platform/AnalyticsCollectorClient.h"
 #include "engine/io/Paths.h"
 #include "tasks/Task.h"
 
@@ -46,7 +50,7 @@ protected:
 TEST_F(AnalyticsHandlerTest, InitRegistersTheServicesInTheirOrder) {
     auto first = std::make_shared<FakeAnalyticsProvider>("first", journal);
     auto second = std::make_shared<FakeAnalyticsProvider>("second", journal);
-    AnalyticsHandler::Init({{first, second}, first});
+    AnalyticsHandler::Init({{first, second}, {first}});
     EXPECT_TRUE(AnalyticsHandler::IsInitialized());
     ASSERT_EQ(Analytics::Providers().size(), 2u);
     EXPECT_EQ(Analytics::Providers()[0], first);
@@ -58,7 +62,7 @@ TEST_F(AnalyticsHandlerTest, InitRegistersTheServicesInTheirOrder) {
 
 TEST_F(AnalyticsHandlerTest, TheSessionPausesInTheBackgroundAndResumesOnReturnOncePerChange) {
     auto tracker = std::make_shared<FakeAnalyticsProvider>("tracker", journal);
-    AnalyticsHandler::Init({{tracker}, tracker});
+    AnalyticsHandler::Init({{tracker}, {tracker}});
 
     loop.SetFocus(true);  // already running: nothing to tell
     loop.SetFocus(false);
@@ -78,8 +82,8 @@ TEST_F(AnalyticsHandlerTest, TheSessionPausesInTheBackgroundAndResumesOnReturnOn
 TEST_F(AnalyticsHandlerTest, ASecondInitIsIgnored) {
     LogCapture log;
     auto first = std::make_shared<FakeAnalyticsProvider>("first", journal);
-    AnalyticsHandler::Init({{first}, first});
-    AnalyticsHandler::Init({{std::make_shared<FakeAnalyticsProvider>("again", journal)}, nullptr});
+    AnalyticsHandler::Init({{first}, {first}});
+    AnalyticsHandler::Init({{std::make_shared<FakeAnalyticsProvider>("again", journal)}, {}});
     EXPECT_EQ(Analytics::Providers().size(), 1u);
     EXPECT_TRUE(log.Contains("[Analytics] The analytics handler is already initialised"));
 
@@ -88,13 +92,18 @@ TEST_F(AnalyticsHandlerTest, ASecondInitIsIgnored) {
     EXPECT_EQ(Operations(), (std::vector<std::string>{"first:pause"}));
 }
 
-TEST_F(AnalyticsHandlerTest, TheDesktopServicesWriteEventsAndTheSessionToTheDataFolder) {
+TEST_F(AnalyticsHandlerTest, TheGameRegistersItsThreeProvidersThenTheJournalInTheDataFolder) {
     testing::TempFolder folder;
     Paths::SetDataDir(folder.Path());
     AnalyticsHandler::Init();
     Paths::SetDataDir({});
-    ASSERT_EQ(Analytics::Providers().size(), 1u);
-    auto* provider = dynamic_cast<JsonLinesAnalyticsProvider*>(Analytics::Providers()[0].get());
+    ASSERT_EQ(Analytics::Providers().size(), 4u);
+    EXPECT_NE(dynamic_cast<AppMetricProvider*>(Analytics::Providers()[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<FacebookProvider*>(Analytics::Providers()[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<FirebaseProvider*>(Analytics::Providers()[2].get()), nullptr);
+    ASSERT_NE(AnalyticsHandler::Collector(), nullptr);
+    EXPECT_FALSE(AnalyticsHandler::Collector()->IsCollecting()) << "no collector address is set";
+    auto* provider = dynamic_cast<JsonLinesAnalyticsProvider*>(Analytics::Providers()[3].get());
     ASSERT_NE(provider, nullptr);
     EXPECT_EQ(provider->Path(), folder.Path() / "analytics.jsonl");
 

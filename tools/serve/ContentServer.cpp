@@ -1,5 +1,7 @@
 #include "serve/ContentServer.h"
 
+#include "serve/AnalyticsCollector.h"
+
 #include "engine/core/Log.h"
 
 #include <httplib.h>
@@ -206,6 +208,10 @@ bool ContentServer::Listen(int port) {
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         HandleGet(request, response);
     });
+    server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        HandlePost(request, response);
+    });
+    server->set_payload_max_length(AnalyticsCollector::MaxBatchBytes + 1024);
     int bound = port;
     if (port == 0) {
         bound = server->bind_to_any_port(_host);
@@ -397,17 +403,8 @@ std::optional<std::filesystem::path> ContentServer::Resolve(const std::string& p
     return candidate;
 }
 
-void ContentServer::HandleGet(const httplib::Request& request, httplib::Response& response) {
-    std::string path = request.path;
-    if (path.starts_with('/')) {
-        path.erase(0, 1);
-    }
-    {
-        std::lock_guard lock(_mutex);
-        _requests.push_back(path);
-        _changed.notify_all();
-    }
-    const std::optional<ContentFaultRule> rule = TakeRule(path);
+bool ContentServer::ApplyLeadingFault(const std::string& method, const std::string& path,
+                                      const std::optional<ContentFaultRule>& rule, httplib::Response& response) {
     if (rule && rule->Kind == ContentFault::Silence) {
         // The release generation is read before the request counts as stalled: whoever sees it
         // stalled and releases it must find it waiting for a newer generation, not miss it.
@@ -421,7 +418,7 @@ void ContentServer::HandleGet(const httplib::Request& request, httplib::Response
         _changed.wait(lock, [&] { return _isStopping.load() || _releaseGeneration != generation; });
         response.status = 503;
         response.set_content("released\n", "text/plain");
-        return;
+        return true;
     }
     if (rule && rule->Kind == ContentFault::Delay) {
         const IClock::SteadyTime until = _clock.SteadyNow() + rule->Wait;
@@ -429,13 +426,88 @@ void ContentServer::HandleGet(const httplib::Request& request, httplib::Response
         if (!WaitOnClock(until)) {
             response.status = 503;
             response.set_content("stopping\n", "text/plain");
-            return;
+            return true;
         }
     }
     if (rule && rule->Kind == ContentFault::Status) {
         response.status = rule->Status;
         response.set_content(std::to_string(rule->Status) + " (fault rule " + rule->ToString() + ")\n", "text/plain");
-        Log::Debug("[Content server] GET /{} -> {} by rule", path, rule->Status);
+        Log::Debug("[Content server] {} /{} -> {} by rule", method, path, rule->Status);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::string RequestPath(const httplib::Request& request) {
+    std::string path = request.path;
+    if (path.starts_with('/')) {
+        path.erase(0, 1);
+    }
+    return path;
+}
+
+}  // namespace
+
+void ContentServer::SetCollector(std::filesystem::path file) {
+    _collector = std::make_unique<AnalyticsCollector>(std::move(file));
+}
+
+std::string ContentServer::CollectorUrl() const { return _collector ? BaseUrl() + CollectorPath : std::string(); }
+
+void ContentServer::HandlePost(const httplib::Request& request, httplib::Response& response) {
+    const std::string path = RequestPath(request);
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(path);
+        _changed.notify_all();
+    }
+    if (!_collector || path != CollectorPath) {
+        response.status = 404;
+        response.set_content("not found\n", "text/plain");
+        return;
+    }
+    const std::optional<ContentFaultRule> rule = TakeRule(path);
+    if (ApplyLeadingFault("POST", path, rule, response)) {
+        return;
+    }
+    const AnalyticsCollector::Outcome outcome = _collector->Accept(request.body);
+    response.status = outcome.status;
+    if (outcome.status != 200) {
+        Log::Debug("[Content server] POST /{} -> {}: {}", path, outcome.status, outcome.error);
+        response.set_content(outcome.error + "\n", "text/plain");
+        return;
+    }
+    Log::Debug("[Content server] POST /{} -> 200, {} event(s), {} seen before", path, outcome.accepted,
+               outcome.duplicates);
+    const std::string answer = "{\"accepted\":" + std::to_string(outcome.accepted) +
+                               ",\"duplicates\":" + std::to_string(outcome.duplicates) + "}";
+    if (rule && rule->Kind == ContentFault::Truncate && rule->Bytes < answer.size()) {
+        // The batch is taken, but the answer breaks off: the client sends it again.
+        auto body = std::make_shared<std::string>(answer);
+        const std::size_t limit = rule->Bytes;
+        response.set_content_provider(body->size(), "application/json",
+                                      [body, limit](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          if (offset >= limit) {
+                                              return false;
+                                          }
+                                          return sink.write(body->data() + offset, std::min(length, limit - offset));
+                                      });
+        return;
+    }
+    response.set_content(answer, "application/json");
+}
+
+void ContentServer::HandleGet(const httplib::Request& request, httplib::Response& response) {
+    const std::string path = RequestPath(request);
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(path);
+        _changed.notify_all();
+    }
+    const std::optional<ContentFaultRule> rule = TakeRule(path);
+    if (ApplyLeadingFault("GET", path, rule, response)) {
         return;
     }
     const std::optional<std::filesystem::path> file = Resolve(path);

@@ -23,6 +23,8 @@ struct Response;
 
 namespace orvia {
 
+class AnalyticsCollector;
+
 // What a fault rule does to the requests it matches.
 enum class ContentFault {
     Silence,   // accept the request and never answer (until released or stopped)
@@ -95,6 +97,15 @@ public:
     // Lets every silenced request go (each then answers 503).
     void ReleaseStalled();
 
+    // Takes the game's analytics batches at POST /collect (AnalyticsCollector) and appends them to
+    // `file`; the fault rules apply to it as to any path ("500@collect", "silence@collect").
+    // Call before Start.
+    void SetCollector(std::filesystem::path file);
+    // "http://HOST:PORT/collect", or nothing without a collector.
+    std::string CollectorUrl() const;
+    AnalyticsCollector* Collector() const { return _collector.get(); }
+    static constexpr const char* CollectorPath = "collect";
+
     // Requests received so far, all of them or those whose path matches a pattern.
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::string_view pathPattern) const;
@@ -110,6 +121,10 @@ private:
     bool Listen(int port);
     void Shutdown();
     void HandleGet(const httplib::Request& request, httplib::Response& response);
+    void HandlePost(const httplib::Request& request, httplib::Response& response);
+    // Counts the request and plays the rule's silence, delay or status; true when that answered it.
+    bool ApplyLeadingFault(const std::string& method, const std::string& path,
+                           const std::optional<ContentFaultRule>& rule, httplib::Response& response);
     std::optional<ContentFaultRule> TakeRule(const std::string& path);
     // Waits until the clock reaches `until`; false when the server stops first. The deadline is
     // taken before the request counts as stalled, so a test that moves the clock as soon as it
@@ -127,6 +142,7 @@ private:
     std::atomic<bool> _isStopping{false};
     bool _isStarted = false;
 
+    std::unique_ptr<AnalyticsCollector> _collector;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     mutable std::mutex _lifecycleMutex;
