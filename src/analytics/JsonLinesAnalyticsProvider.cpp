@@ -50,8 +50,8 @@ nlohmann::ordered_json ToJson(const AnalyticsValue& value) {
 
 }  // namespace
 
-JsonLinesAnalyticsProvider::JsonLinesAnalyticsProvider(std::filesystem::path path)
-    : _path(std::move(path)), _writer([this] { WriterLoop(); }) {}
+JsonLinesAnalyticsProvider::JsonLinesAnalyticsProvider(std::filesystem::path path, std::uint64_t maxFileBytes)
+    : _path(std::move(path)), _maxFileBytes(maxFileBytes), _writer([this] { WriterLoop(); }) {}
 
 JsonLinesAnalyticsProvider::~JsonLinesAnalyticsProvider() {
     {
@@ -145,6 +145,9 @@ void JsonLinesAnalyticsProvider::WriteBatch(std::vector<Pending>& batch) {
         }
         std::string line = FormatLine(pending);
         line += '\n';
+        if (_file && _fileBytes + line.size() > _maxFileBytes) {
+            Rotate();
+        }
         if (!_file && !OpenFile()) {
             _droppedLines.fetch_add(1);
             continue;
@@ -162,6 +165,7 @@ void JsonLinesAnalyticsProvider::WriteBatch(std::vector<Pending>& batch) {
             continue;
         }
         _writtenLines.fetch_add(1);
+        _fileBytes += line.size();
         _failureLogged = false;
     }
     if (_file && std::fflush(_file) != 0) {
@@ -200,7 +204,21 @@ bool JsonLinesAnalyticsProvider::OpenFile() {
             std::fputc('\n', _file);
         }
     }
+    const long size = std::ftell(_file);
+    _fileBytes = size > 0 ? static_cast<std::uint64_t>(size) : 0;
     return true;
+}
+
+void JsonLinesAnalyticsProvider::Rotate() {
+    CloseFile();
+    std::filesystem::path older = _path;
+    older += ".1";
+    std::error_code error;
+    std::filesystem::rename(_path, older, error);
+    if (error) {
+        Log::Error("[Analytics] Can't move {} aside: {}", _path.string(), error.message());
+    }
+    _fileBytes = 0;
 }
 
 void JsonLinesAnalyticsProvider::CloseFile() {

@@ -37,15 +37,19 @@ namespace orvia {
 // opened or written is logged once (by path and error) and its lines are dropped until a later
 // line succeeds.
 //
+// Past MaxFileBytes the file is moved aside to "analytics.jsonl.1" (replacing the one before) and
+// a fresh one begins, so the journal never takes more than twice that.
+//
 // Only one provider may write a file at a time. Destroying the provider writes what is still
 // queued, then stops the writer. Sending is for the main thread (the hub's rule); FlushAsync and
 // the counters may be used from any thread.
 class JsonLinesAnalyticsProvider final : public AnalyticsCore::IAnalytics, public AnalyticsCore::IAnalyticsSession {
 public:
     static constexpr std::string_view FileName = "analytics.jsonl";
+    static constexpr std::uint64_t MaxFileBytes = 4 * 1024 * 1024;
 
     // The folder is created with the first line.
-    explicit JsonLinesAnalyticsProvider(std::filesystem::path path);
+    explicit JsonLinesAnalyticsProvider(std::filesystem::path path, std::uint64_t maxFileBytes = MaxFileBytes);
     ~JsonLinesAnalyticsProvider() override;
     JsonLinesAnalyticsProvider(const JsonLinesAnalyticsProvider&) = delete;
     JsonLinesAnalyticsProvider& operator=(const JsonLinesAnalyticsProvider&) = delete;
@@ -92,9 +96,14 @@ private:
     void WriteBatch(std::vector<Pending>& batch);
     bool OpenFile();
     void CloseFile();
+    // Moves the full file aside; the next line opens a fresh one.
+    void Rotate();
     static std::string FormatLine(const Pending& pending);
 
     const std::filesystem::path _path;
+    const std::uint64_t _maxFileBytes;
+    // Written by the writer thread only.
+    std::uint64_t _fileBytes = 0;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::vector<Pending> _queue;

@@ -57,6 +57,11 @@ void TenjinAnalytics::Connect() {
         return;
     }
     const std::string key = GameSettings::AttributionApiKey();
+    if (key.empty()) {
+        // The published build carries the key; the repository's settings do not.
+        Log::Info("[Tenjin] No attribution API key in the build settings; not connecting");
+        return;
+    }
     if (!IsValidApiKey(key)) {
         Log::Error("[Tenjin] The setting {} is not {} capital letters and digits; not connecting",
                    GameSettings::AttributionApiKeyKey, ApiKeyLength);

@@ -14,8 +14,8 @@ class IAttributionService;
 // The install-attribution connection: Init, run once by the start-up right after the first scene
 // has loaded, connects the attribution service's client for the game's API key, and every return
 // from a pause connects again. The key is the build setting "attribution_api_key", 32 capital
-// letters and digits; a key of another form is refused with an error (the key itself never goes
-// to the log) and nothing connects.
+// letters and digits; without one nothing connects, and a key of another form is refused with an
+// error (the key itself never goes to the log).
 //
 // One component for the whole run, on the persistent root (SingletonComponent). Main thread.
 class TenjinAnalytics final : public SingletonComponent<TenjinAnalytics> {

@@ -10,11 +10,11 @@ namespace orvia {
 // of the analytics hub: whether its platform dependencies are there (the loading flow fetches
 // remote settings only when they are), its predefined app-open event, and the social network's
 // app activation. On the desktop the remote settings are a document on the content server, which
-// needs nothing of the platform, and the JSON-lines file is the main analytics service. The
-// check can be replaced (tests, a build without the service). Static; main thread only.
+// needs nothing of the platform. The app-open event goes to the main analytics service through
+// its provider (FirebaseProvider). The check can be replaced (tests, a build without the
+// service). Static; main thread only.
 class AnalyticsSdk {
 public:
-    static constexpr const char* AppOpenEvent = "app_open";
 
     using DependencyCheck = std::function<Task<bool>()>;
 
@@ -22,7 +22,7 @@ public:
     static Task<bool> CheckAndFixDependenciesAsync();
     static void SetDependencyCheck(DependencyCheck check);
 
-    // The app-open event, straight to the main analytics service (not through the hub).
+    // The main analytics service's own app-open event, straight to it (not through the hub).
     static void LogAppOpen();
     // Whether the social network's SDK is up; no such SDK is linked on the desktop.
     static bool IsSocialSdkInitialized();

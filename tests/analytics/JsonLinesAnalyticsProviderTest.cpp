@@ -212,3 +212,31 @@ TEST_F(JsonLinesAnalyticsProviderTest, DestroyingTheProviderWritesWhatIsStillQue
 
 }  // namespace
 }  // namespace orvia
+
+namespace orvia {
+namespace {
+
+TEST_F(JsonLinesAnalyticsProviderTest, PastItsSizeTheJournalIsMovedAsideOnceAndGoesOnInAFreshFile) {
+    constexpr std::uint64_t Cap = 2000;
+    auto provider = std::make_shared<JsonLinesAnalyticsProvider>(path, Cap);
+    Analytics::RegisterProvider(provider);
+    constexpr int Count = 100;
+    for (int i = 0; i < Count; ++i) {
+        AnalyticsEvents::LevelAchieved(i, "level-" + std::to_string(i));
+    }
+    Flush(*provider);
+    std::filesystem::path older = path;
+    older += ".1";
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_LE(std::filesystem::file_size(path), Cap);
+    EXPECT_LE(std::filesystem::file_size(older), Cap);
+    const std::vector<Json> newest = ReadJsonLines(path);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back()["params"]["level"], Count - 1) << "the newest lines are in the journal itself";
+    const std::vector<Json> before = ReadJsonLines(older);
+    EXPECT_EQ(before.back()["params"]["level"].get<int>() + 1, newest.front()["params"]["level"].get<int>())
+        << "nothing between the two files is lost";
+}
+
+}  // namespace
+}  // namespace orvia
