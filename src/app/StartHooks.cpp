@@ -6,15 +6,20 @@
 #include "app/ApplicationActivity.h"
 #include "app/BackManager.h"
 #include "app/ConnectionListener.h"
+#include "app/DebugCommands.h"
 #include "app/SaveFailureNotice.h"
 #include "content/Category.h"
+#include "engine/io/Paths.h"
 #include "input/TutorialManager.h"
 #include "localization/Texts.h"
+#include "platform/FreedesktopNotificationService.h"
+#include "services/Notifications.h"
 #include "services/RateUsManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "ui/ScreenUtility.h"
 #include "ui/UIButtonClickHandler.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +28,8 @@ namespace orvia {
 
 void StartHooks::RunBeforeFirstScene(std::string persistentDataPath) {
     MainThreadHelper::Init(std::move(persistentDataPath));
+    Notifications::Init(std::make_shared<FreedesktopNotificationService>(Paths::DataDir()));
+    DebugCommands::SetTestNotification(&Notifications::ScheduleTestNotification);
     AppObserver::StartHook();
     ApplicationActivity::Init();
     BackManager::Init();
@@ -54,6 +61,8 @@ void StartHooks::Shutdown() {
     Category::SetTextLookup(nullptr);
     RateUsManager::Reset();
     TutorialManager::Reset();
+    DebugCommands::SetTestNotification(nullptr);
+    Notifications::Reset();
     AnalyticsHandler::Reset();
     BackManager::Reset();
     ApplicationActivity::Reset();

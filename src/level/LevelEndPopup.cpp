@@ -24,6 +24,7 @@
 #include "tasks/CancellationSource.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/OperationCanceledException.h"
+#include "services/Notifications.h"
 #include "tasks/TasksUtils.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/MainScreenTransition.h"
@@ -364,7 +365,7 @@ void LevelEndPopup::OnHomeClick() {
     // The switch closes this popup with the rest of the level scene.
     UIManager::OpenScene(MainScreen::SceneName, std::make_shared<MainScreenTransition>());
     level->Resources().Unload();
-    // FIXME: ask for the permission to show notifications here once local notifications exist.
+    Notifications::RequestNotificationPermissions();
     if (level->Progress().IsComplete()) {
         level->ClearLoadedResources();
     } else {
