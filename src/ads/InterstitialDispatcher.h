@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/AdDispatcher.h"
-#include "ads/AdNotifications.h"
-#include "tasks/TaskCompletionSource.h"
+#include "ads/AdUnitLoader.h"
+#include "ads/AdUnitPresenter.h"
 
 #include <memory>
 #include <string>
@@ -14,35 +14,19 @@ namespace orvia {
 // Verbose::Ads(). Made with std::make_shared; main thread (see AdDispatcher).
 class InterstitialDispatcher final : public AdDispatcher {
 public:
-    // One load: asks the network for an interstitial of `_id` and answers true when it has
-    // loaded, false when the network reports a failure; cancelled after LoadLimit.
-    class Loader final : public ILoader {
-    public:
-        Loader(std::string id, std::shared_ptr<IAdsSdk> sdk);
-        ~Loader() override;
-        Task<bool> Execute() override;
+    static const AdUnitKind Kind;
 
-    private:
-        TaskCompletionSource<bool> _taskSource;
-        std::string _id;
-        std::shared_ptr<IAdsSdk> _sdk;
-        ScopedSubscription<const std::string&> _loaded;
-        ScopedSubscription<const std::string&, AdErrorCode> _loadFailed;
+    // One load of an interstitial of `_id` (AdUnitLoader).
+    class Loader final : public AdUnitLoader {
+    public:
+        Loader(std::string id, std::shared_ptr<IAdsSdk> sdk) : AdUnitLoader(Kind, std::move(id), std::move(sdk)) {}
     };
 
-    // One show: puts the interstitial of `_id` on screen and answers when it has closed.
-    class Presenter final : public IPresenter {
+    // One show of the interstitial of `_id`: Success once it has closed (AdUnitPresenter).
+    class Presenter final : public AdUnitPresenter {
     public:
-        Presenter(std::string id, std::shared_ptr<IAdsSdk> sdk);
-        ~Presenter() override;
-        Task<AdDisplayResult> Execute() override;
-
-    private:
-        std::shared_ptr<AdNotifications::ShowState> _showingTask;
-        std::string _id;
-        std::shared_ptr<IAdsSdk> _sdk;
-        ScopedSubscription<const std::string&> _displayed;
-        ScopedSubscription<const std::string&> _hidden;
+        Presenter(std::string id, std::shared_ptr<IAdsSdk> sdk)
+            : AdUnitPresenter(Kind, std::move(id), std::move(sdk), AdDisplayResult::Success) {}
     };
 
     using AdDispatcher::AdDispatcher;

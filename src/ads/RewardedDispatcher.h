@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/AdDispatcher.h"
-#include "ads/AdNotifications.h"
-#include "tasks/TaskCompletionSource.h"
+#include "ads/AdUnitLoader.h"
+#include "ads/AdUnitPresenter.h"
 
 #include <memory>
 #include <string>
@@ -15,37 +15,22 @@ namespace orvia {
 // Made with std::make_shared; main thread (see AdDispatcher).
 class RewardedDispatcher final : public AdDispatcher {
 public:
-    // One load: asks the network for a rewarded video of `_id` and answers true when it has
-    // loaded, false when the network reports a failure; cancelled after LoadLimit.
-    class Loader final : public ILoader {
-    public:
-        Loader(std::string id, std::shared_ptr<IAdsSdk> sdk);
-        ~Loader() override;
-        Task<bool> Execute() override;
+    static const AdUnitKind Kind;
 
-    private:
-        TaskCompletionSource<bool> _taskSource;
-        std::string _id;
-        std::shared_ptr<IAdsSdk> _sdk;
-        ScopedSubscription<const std::string&> _loaded;
-        ScopedSubscription<const std::string&, AdErrorCode> _loadFailed;
+    // One load of a rewarded video of `_id` (AdUnitLoader).
+    class Loader final : public AdUnitLoader {
+    public:
+        Loader(std::string id, std::shared_ptr<IAdsSdk> sdk) : AdUnitLoader(Kind, std::move(id), std::move(sdk)) {}
     };
 
-    // One show: plays the rewarded video of `_id`; `_result` (in the shared show state) starts
-    // as Canceled and the reward turns it into Success.
-    class Presenter final : public IPresenter {
+    // One show of the rewarded video of `_id` (AdUnitPresenter): the result (`_result`) starts as
+    // Canceled and the reward turns it into Success.
+    class Presenter final : public AdUnitPresenter {
     public:
         Presenter(std::string id, std::shared_ptr<IAdsSdk> sdk);
-        ~Presenter() override;
-        Task<AdDisplayResult> Execute() override;
 
     private:
-        std::shared_ptr<AdNotifications::ShowState> _showingTask;
-        std::string _id;
-        std::shared_ptr<IAdsSdk> _sdk;
-        ScopedSubscription<const std::string&> _displayed;
         ScopedSubscription<const std::string&, const AdReward&> _rewardReceived;
-        ScopedSubscription<const std::string&> _hidden;
     };
 
     using AdDispatcher::AdDispatcher;
