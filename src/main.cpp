@@ -16,6 +16,7 @@
 #include "platform/NoFillAdsSdk.h"
 #include "engine/core/SceneManager.h"
 #include "save/DataStorage.h"
+#include "sample/CameraSample.h"
 #include "sample/SampleScene.h"
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
         orvia::LevelOnStart::Request(openLevel);
     }
     orvia::SampleScene::Register();
+    orvia::CameraSample::Register();
     orvia::SceneManager::LoadScene(orvia::GameScenes::FirstScene);
     orvia::StartHooks::RunAfterFirstSceneLoaded();
     if (script) {
