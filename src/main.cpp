@@ -12,6 +12,7 @@
 #include "app/StartHooks.h"
 #include "app/StartupTimer.h"
 #include "app/GameSettings.h"
+#include "localization/SystemLanguage.h"
 #include "content/WebSpacesService.h"
 #include "platform/NoFillAdsSdk.h"
 #include "engine/core/SceneManager.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> settings;
     bool debugConsole = false;
     std::string openLevel;
+    std::string language;
+    cli.add_option("--language", language, "show the texts in this language (English, German, Russian) instead of the device's");
     cli.add_option("--open-level", openLevel, "open this level (by name) as soon as the main screen is up");
     cli.add_flag("--debug-console", debugConsole, "the in-game debug console (always on in development builds; ` or F1 shows it)");
     cli.add_option("--setting", settings, "override a build setting of resources/settings.json, key=value");
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
         options.paceToRealTime = !fast;
     }
 
+    if (!language.empty() && !orvia::ParseLanguage(language)) {
+        std::fprintf(stderr, "--language takes a language name (English, German, Russian), not %s\n", language.c_str());
+        return 2;
+    }
     for (const auto& setting : settings) {
         if (!orvia::GameSettings::ApplyOverride(setting)) {
             std::fprintf(stderr, "--setting takes key=value with a known key, not %s\n", setting.c_str());
@@ -171,6 +178,9 @@ int main(int argc, char** argv) {
     orvia::DataStorage::SweepTemporaryFiles();
     orvia::DebugConsole::SetEnabled(debugConsole || orvia::DebugConsole::IsDevelopmentBuild());
     orvia::DebugCommands::Register();
+    if (!language.empty()) {
+        orvia::DebugCommands::SwitchLanguage(language);
+    }
     orvia::StartupTimer::Watch();
     orvia::GameScenes::Register();
     if (!openLevel.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/TasksUtils.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
 #include "ui/ViewScene.h"
@@ -28,7 +29,11 @@ void BackManager::Update() {
     if (PopupManager::IsBlocked() || UIManager::IsTransition() || !Input::BackPressed()) {
         return;
     }
-    if (PopupManager::TopPopup()) {
+    if (View* top = PopupManager::TopPopup()) {
+        // A popup that must be answered (the consent) ignores the back action.
+        if (const auto* popup = dynamic_cast<const Popup*>(top); popup && !popup->ClosesOnBack()) {
+            return;
+        }
         TasksUtils::AvoidUnobserved(PopupManager::CloseLast());
         return;
     }

@@ -4,6 +4,8 @@
 #include "engine/runtime/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
 #include "platform/DebugConsole.h"
 #include "ui/UIManager.h"
 
@@ -53,15 +55,27 @@ void ToggleAds() {
 
 }  // namespace
 
+bool DebugCommands::SwitchLanguage(const std::string& name) {
+    const std::optional<SystemLanguage> language = ParseLanguage(name);
+    if (!language || !Localization::Texts::ContainsLanguage(*language)) {
+        Log::Warning("[Debug commands] The texts have no language \"{}\"", name);
+        return false;
+    }
+    Localization::Texts::SetLanguage(*language);
+    Log::Info("[Debug commands] Language {}", name);
+    return true;
+}
+
 void DebugCommands::Register() {
     DebugConsole::RegisterCommand(Restart, "Restart the application", &RestartApplication);
     DebugConsole::RegisterCommand(ShowAd, "Show AD info", &ShowMediationDebugger);
     DebugConsole::RegisterCommand(TestNotification, "Fire test notification", &FireTestNotification);
     DebugConsole::RegisterCommand(OnOffAd, "Turns off or on ad", &ToggleAds);
+    DebugConsole::RegisterCommand(Language, "Switch the language", [](std::string name) { SwitchLanguage(name); });
 }
 
 void DebugCommands::Unregister() {
-    for (const char* name : {Restart, ShowAd, TestNotification, OnOffAd}) {
+    for (const char* name : {Restart, ShowAd, TestNotification, OnOffAd, Language}) {
         DebugConsole::UnregisterCommand(name);
     }
 }

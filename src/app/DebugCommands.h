@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace orvia {
 
@@ -14,6 +15,7 @@ namespace orvia {
 //   "TestNotification"  "Fire test notification"   the test notification is scheduled, then the
 //                                                  application quits (so that it shows outside)
 //   "OnOffAd"           "Turns off or on ad"       flips Advertisement::IsEnabled
+//   "Language" NAME     "Switch the language"      the texts switch to NAME ("German") in place
 // The test notification belongs to a service that plugs it in with its setter; until it does,
 // the command says so in the log (and still quits), as "ShowAd" does when no ad network was
 // handed over. Static; main thread only.
@@ -23,9 +25,14 @@ public:
     static constexpr const char* ShowAd = "ShowAd";
     static constexpr const char* TestNotification = "TestNotification";
     static constexpr const char* OnOffAd = "OnOffAd";
+    static constexpr const char* Language = "Language";
     static constexpr const char* LoadingScene = "Loading";
 
-    // Adds the four commands to the debug console (again: replaces them).
+    // Switches the texts to the language named `name` (as the table's header spells it); false,
+    // with the reason in the log, for a name that is no language or has no column.
+    static bool SwitchLanguage(const std::string& name);
+
+    // Adds the five commands to the debug console (again: replaces them).
     static void Register();
     static void Unregister();
 

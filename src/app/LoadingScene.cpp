@@ -34,16 +34,18 @@ namespace orvia {
 
 namespace {
 
-// Opens the popup above the loading screen and completes when it has closed again.
+// Opens the popup above the loading screen and completes when it has closed again: true then,
+// false when there was no such popup to show.
 template <typename TPopup>
-Task<> ShowAndWait() {
+Task<bool> ShowAndWait() {
     IViewFlow* popup = PopupManager::Open<TPopup>(true);
     if (!popup) {
         Log::Error("[LoadingScene] There is no {} to show", TypeName::Of<TPopup>());
-        co_return;
+        co_return false;
     }
     Task<> closed = popup->WaitForClose();
     co_await closed;
+    co_return true;
 }
 
 }  // namespace
@@ -106,14 +108,18 @@ Task<> LoadingScene::RunLoadProcess(Handle<LoadingScene> self) {
     const std::stop_token token = MainThreadHelper::DisposeToken();
     LoadResult result = LoadResult::ServerUnavailable;
     try {
+        bool isConsentGiven = true;
         if (!PlayerGlobalSettings::IsGDPRAccepted().Value() && !IsAttVersion()) {
-            Task<> consent = ShowAndWait<GDPRPopup>();
-            co_await consent;
+            Task<bool> consent = ShowAndWait<GDPRPopup>();
+            isConsentGiven = co_await consent;
         }
         AnalyticsEvents::LoadingStart();
         // Whatever the player chose inside the popup (it stores the choices itself): the popup
-        // is not shown again, not even on a retry.
-        PlayerGlobalSettings::IsGDPRAccepted().SetValue(true);
+        // is not shown again, not even on a retry. A popup that could not be shown asked
+        // nothing, so it is asked for again at the next start.
+        if (isConsentGiven) {
+            PlayerGlobalSettings::IsGDPRAccepted().SetValue(true);
+        }
         Task<> gameData = InitGameData();
         co_await gameData;
         SetProgress(self, GameDataProgress);
@@ -152,13 +158,13 @@ Task<> LoadingScene::CheckLoadingResult(Handle<LoadingScene> self, std::stop_tok
             Log::Info("[LoadingScene] The load process was cancelled");
             co_return;
         case LoadResult::ConnectionLost: {
-            Task<> shown = ShowAndWait<NoInternetPopup>();
+            Task<bool> shown = ShowAndWait<NoInternetPopup>();
             co_await shown;
             break;
         }
         case LoadResult::ServerUnavailable:
         case LoadResult::ContentIssue: {
-            Task<> shown = ShowAndWait<ServerErrorPopup>();
+            Task<bool> shown = ShowAndWait<ServerErrorPopup>();
             co_await shown;
             break;
         }

@@ -13,6 +13,7 @@
 #include "input/TutorialManager.h"
 #include "localization/Texts.h"
 #include "platform/FreedesktopNotificationService.h"
+#include "services/GDPRWelcome.h"
 #include "services/Notifications.h"
 #include "services/RateUsManager.h"
 #include "tasks/MainThreadHelper.h"
@@ -56,6 +57,8 @@ void StartHooks::RunAfterFirstSceneLoaded() {
 void StartHooks::Shutdown() {
     ConnectionListener::Shutdown();
     SaveFailureNotice::Shutdown();
+    // Its HTTP client goes before the thread pool and the clock.
+    GDPRWelcome::Reset();
     UIButtonClickHandler::Shutdown();
     ScreenUtility::Shutdown();
     Category::SetTextLookup(nullptr);

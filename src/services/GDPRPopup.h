@@ -1,54 +1,53 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/widgets/Text.h"
+#include "services/GDPRStateView.h"
 #include "ui/Popup.h"
-#include "ui/UIButton.h"
 #include "ui/VariableViews.h"
 #include "ui/View.h"
 
-#include <string>
-#include <string_view>
+#include <memory>
+#include <vector>
 
 namespace orvia {
 
+class GDPRContext;
 class Node;
 
-// The consent screen a new player sees before the first game loads: a welcome page that points
-// to the terms of use and the privacy policy and an Accept button, which closes the popup. The
-// loading scene opens it on the first run and waits for it to close. For now the links are shown
-// as plain words of the text (nothing happens on a tap) and Accept is the only page's only
-// answer; the personalisation and advertising pages with the consent choice join it later. It
-// has no close button: the player answers with Accept. Its texts follow the current language
-// each time it opens. The popup manager builds its one instance from Template. Main thread only.
+// The consent screens a new player sees before the first game loads, one page at a time in one
+// panel: the welcome (GDPRWelcome), for players the consent rules apply to the personalisation
+// page (GDPRPersonalize) and the advertising options (GDPRAdvertising), and a summary page
+// (GDPRSettings) that the flow does not use. Each opening makes a GDPRContext that fades the
+// pages into each other; the end of its flow closes the popup. The popup itself shows at once
+// (the pages fade in), and only the pages' own buttons answer it: neither the back key nor a tap
+// beside the panel closes it, since closing it would count as consent. The loading scene opens it
+// on the first run and waits for it to close. Texts are bound to their keys and follow the
+// language in place. The popup manager builds its one instance from Template. Main thread only.
 class GDPRPopup final : public Popup {
 public:
     static constexpr const char* TemplateName = "GDPRPopup";
 
     // The entry for PopupManager::Create.
     static VariableViews<View> Template();
-    // Fills the popup's node: the standard frame with a waving hand, the welcome header, the
-    // consent text and Accept.
+    // Fills the popup's node: a catcher of stray taps, the panel and its four pages.
     static void Build(Node& root);
 
-    // `richText` without its link tags: the words of a link stay, the markup around them goes.
-    static std::string WithoutLinks(std::string_view richText);
+    bool ClosesOnBack() const override { return false; }
 
-    UIButton* ButtonAccept() const { return _buttonAccept.Get(); }
-    void SetButtonAccept(UIButton* button) { _buttonAccept = button; }
-    // The texts that are set again in the current language whenever the popup opens.
-    void SetTexts(Text* header, Text* content, Text* acceptLabel);
+    // The pages, in the order they were built.
+    const std::vector<Handle<GDPRStateView>>& States() const { return _states; }
+    void SetStates(std::vector<GDPRStateView*> states);
+    // The flow of the current opening; null while closed.
+    GDPRContext* Context() const { return _context.get(); }
 
 protected:
-    // Subscribes Accept to closing the popup.
-    void OnCreate() override;
     void OnOpenStart() override;
+    void OnCloseComplete() override;
+    Task<> OnPlayOpenAnimation() override;
 
 private:
-    Handle<UIButton> _buttonAccept;
-    Handle<Text> _header;
-    Handle<Text> _content;
-    Handle<Text> _acceptLabel;
+    std::vector<Handle<GDPRStateView>> _states;
+    std::shared_ptr<GDPRContext> _context;
 };
 
 }  // namespace orvia

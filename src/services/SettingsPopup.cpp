@@ -62,9 +62,9 @@ void ShowSwitch(Image* track, Node* knob, bool isOn) {
     }
 }
 
-// One switch row: the whole row is the toggle (a tap anywhere on it flips the switch), its label
-// on the left reads the setting's name and state, the switch sits on the right.
-ToggleItem* BuildToggleRow(Node& list, std::string name, std::string_view key) {
+}  // namespace
+
+ToggleItem* SettingsPopup::BuildToggleRow(Node& list, std::string name, std::string_view key) {
     Node* row = AddRow(list, std::move(name), RowHeight);
     auto* background = row->AddComponent<Image>(ShapeTextures::RoundedRect(RowRadius));
     background->SetType(Image::Type::Sliced);
@@ -111,6 +111,8 @@ ToggleItem* BuildToggleRow(Node& list, std::string name, std::string_view key) {
     item->SetToggle(toggle);
     return item;
 }
+
+namespace {
 
 // A row of buttons that share its width equally.
 Node* AddButtonRow(Node& list, std::string name) {

@@ -38,6 +38,11 @@ public:
     // buttons and the version label.
     static void Build(Node& root);
 
+    // One switch row at the end of `list`, named `name`: the whole row is the toggle (a tap
+    // anywhere on it flips the switch), its label on the left reads the setting's name (the text
+    // of `key`) and state, the switch sits on the right. Other popups with a switch use it too.
+    static ToggleItem* BuildToggleRow(Node& list, std::string name, std::string_view key);
+
     // "version: <version>; build: 43".
     static std::string VersionText(std::string_view version);
 

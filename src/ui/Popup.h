@@ -25,6 +25,8 @@ public:
     Task<> WaitForClose() override;
 
     UIButton* ButtonClose() const { return _buttonClose.Get(); }
+    // Whether the device's back action closes this popup when it is on top (most do).
+    virtual bool ClosesOnBack() const { return true; }
     void SetButtonClose(UIButton* button) { _buttonClose = button; }
 
     // Subscribes the close button, then runs OnCreate.

@@ -1,5 +1,12 @@
 #include "app/DebugCommands.h"
 
+#include "engine/core/Node.h"
+#include "engine/widgets/Text.h"
+#include "localization/Keys.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
+#include "localization/UITextLocalizer.h"
+
 #include "ads/Advertisement.h"
 #include "engine/core/SceneManager.h"
 #include "platform/DebugConsole.h"
@@ -29,6 +36,7 @@ protected:
         DebugConsole::Reset();
         Advertisement::SetEnabled(true);
         Advertisement::SetSdk(nullptr);
+        Localization::Texts::SetLanguage(SystemLanguage::English);
         UIManager::ResetState();
     }
 
@@ -36,15 +44,30 @@ protected:
     LogCapture log;
 };
 
-TEST_F(DebugCommandsTest, HelpListsTheFourCommandsWithTheirDescriptions) {
+TEST_F(DebugCommandsTest, HelpListsTheCommandsWithTheirDescriptions) {
     const std::string help = DebugConsole::Execute("help").Message;
     for (const char* line : {"Restart - Restart the application", "ShowAd - Show AD info",
-                             "TestNotification - Fire test notification", "OnOffAd - Turns off or on ad"}) {
+                             "TestNotification - Fire test notification", "OnOffAd - Turns off or on ad",
+                             "Language - Switch the language"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
     DebugCommands::Unregister();
     EXPECT_EQ(DebugConsole::Commands().Find(DebugCommands::Restart), nullptr);
     EXPECT_TRUE(DebugConsole::Commands().Commands().empty());
+}
+
+TEST_F(DebugCommandsTest, LanguageSwitchesTheTextsInPlace) {
+    Text* label = app.SceneRoot()->CreateChild("Label")->AddComponent<Text>();
+    Localization::UITextLocalizer::Bind(label, Localization::Keys::Button_Ok);
+    EXPECT_TRUE(DebugConsole::Execute("Language German").HasRun());
+    EXPECT_EQ(Localization::Texts::Language(), SystemLanguage::German);
+    EXPECT_EQ(label->GetText(), Localization::Texts::Get("Button_Ok", SystemLanguage::German));
+    // Not a language, or one the table has no column for: nothing changes.
+    DebugConsole::Execute("Language Klingon");
+    DebugConsole::Execute("Language Japanese");
+    EXPECT_EQ(Localization::Texts::Language(), SystemLanguage::German);
+    DebugConsole::Execute("Language English");
+    EXPECT_EQ(label->GetText(), Localization::Texts::Get("Button_Ok", SystemLanguage::English));
 }
 
 TEST_F(DebugCommandsTest, OnOffAdFlipsTheAdvertisementSwitch) {

@@ -6,7 +6,10 @@
 #include "app/ServerErrorPopup.h"
 #include "platform/IRemoteConfigService.h"
 #include "mainscreen/MainScreen.h"
+#include "services/GDPRContext.h"
+#include "services/GDPRPersonalize.h"
 #include "services/GDPRPopup.h"
+#include "services/GDPRWelcome.h"
 #include "ui/DefaultTransition.h"
 
 #include "analytics/AnalyticsTestSupport.h"
@@ -89,10 +92,23 @@ TEST_F(LoadingFlowTest, FirstRunAsksForConsentBeforeAnythingElseAndNeverAgain) {
 
     auto* consent = dynamic_cast<GDPRPopup*>(PopupManager::TopPopup());
     ASSERT_NE(consent, nullptr);
-    flow.TapNode(consent->ButtonAccept()->GetNode());
+    // The test server has no consent-region answer, so the rules apply: welcome, then the
+    // personalisation page.
+    const auto shownAndStill = [consent](auto* page) {
+        GDPRContext* context = consent->Context();
+        return context && context->State() == page && context->LastSwitch().IsCompleted();
+    };
+    auto* welcome = consent->Context()->Get<GDPRWelcome>();
+    ASSERT_TRUE(flow.Pump([&] { return shownAndStill(welcome); }));
+    flow.TapNode(welcome->ButtonAccept()->GetNode());
+    auto* personalize = consent->Context()->Get<GDPRPersonalize>();
+    ASSERT_TRUE(flow.Pump([&] { return shownAndStill(personalize); }));
+    EXPECT_FALSE(PlayerGlobalSettings::IsGDPRAccepted().Value());
+    flow.TapNode(personalize->ButtonAccept()->GetNode());
     ASSERT_TRUE(flow.PumpUntilScene(LoadingScene::MainSceneName));
     EXPECT_TRUE(PlayerGlobalSettings::IsGDPRAccepted().Value());
-    const std::vector<std::string> expected{"loadingstart", "remoteconfigloaded", "contentpreloadingstart",
+    const std::vector<std::string> expected{"gdprshown",         "gdprpersonalizeopen",    "gdpraccepted",
+                                            "loadingstart",      "remoteconfigloaded",     "contentpreloadingstart",
                                             "loadingcomplete"};
     EXPECT_EQ(Events(), expected);
     // The scene switches of the game now go through the default transition.
@@ -107,6 +123,15 @@ TEST_F(LoadingFlowTest, FirstRunAsksForConsentBeforeAnythingElseAndNeverAgain) {
     }));
     EXPECT_FALSE(consentShown);
     EXPECT_EQ(flow.Server().RequestCount("config.json"), 2u);
+}
+
+TEST_F(LoadingFlowTest, AConsentPopupThatCannotBeShownDoesNotCountAsConsent) {
+    // A popup manager without the consent popup, in place before the splash would make the game's.
+    PopupManager::Create({NoInternetPopup::Template(), ServerErrorPopup::Template()});
+    flow.App().StepFrames(1);
+    StartToMain();
+    EXPECT_FALSE(PlayerGlobalSettings::IsGDPRAccepted().Value()) << "asked again at the next start";
+    EXPECT_TRUE(Logged("loadingstart"));
 }
 
 TEST_F(LoadingFlowTest, WithoutTheAnalyticsServiceThereIsNoRemoteSettingsFetchButTheGameStillLoads) {

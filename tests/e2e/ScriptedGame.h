@@ -50,8 +50,13 @@ public:
     static constexpr const char* ItemsPath = "Canvas/LevelScreen/Field/GameView/GameContainer/Background/Items";
     static constexpr const char* PicturePath = "Canvas/LevelScreen/Field/GameView/GameContainer/Background";
     static constexpr const char* ViewPath = "Canvas/LevelScreen/Field/GameView";
+    // The demo's consent region answers "in the region": welcome, then the personalisation page,
+    // each tapped once it has faded in.
     static constexpr const char* AcceptConsent =
-        "wait-until PopupManager/GDPRPopup 30\nwait 0.5\ntap-node PopupManager/GDPRPopup/Frame/Buttons/Primary\n";
+        "wait-until PopupManager/GDPRPopup/Frame/Welcome 30\nwait 0.6\n"
+        "tap-node PopupManager/GDPRPopup/Frame/Welcome/Buttons/Primary\n"
+        "wait-until PopupManager/GDPRPopup/Frame/Personalize 20\nwait 0.6\n"
+        "tap-node PopupManager/GDPRPopup/Frame/Personalize/Buttons/Primary\n";
     // Taps stay this far inside the view's edges.
     static constexpr float Margin = 12.0f;
 
