@@ -218,6 +218,9 @@ void GDPRPopup::OnOpenStart() {
     }
     _context = std::make_shared<GDPRContext>(states, Transform());
     for (GDPRStateView* page : states) {
+        // Woken once, so that the texts of the pages not shown yet take the language of the
+        // moment too (a hidden binding catches up only when it is enabled).
+        page->GetNode()->SetActive(true);
         page->GetNode()->SetActive(false);
         page->Setup(_context);
     }

@@ -52,13 +52,13 @@ Task<bool> AskRegion() {
         Task<HttpResponse> sending = client->Send(std::move(request), MainThreadHelper::DisposeToken());
         const HttpResponse response = co_await sending;
         if (!response.IsSuccess()) {
-            Log::Error("[GDPR] The consent region could not be asked at {0}: {1} {2} {3}", url,
+            Log::Warning("[GDPR] The consent region could not be asked at {0}: {1} {2} {3}", url,
                        HttpFailureName(response.Failure), response.Status, response.Message);
             co_return true;
         }
         co_return GDPRWelcome::IsApplicableAnswer(response.Body);
     } catch (const std::exception& error) {
-        Log::Error("[GDPR] The consent region could not be asked at {0}: {1}", url, error.what());
+        Log::Warning("[GDPR] The consent region could not be asked at {0}: {1}", url, error.what());
         co_return true;
     }
 }

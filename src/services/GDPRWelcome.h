@@ -33,7 +33,8 @@ public:
     static constexpr std::chrono::seconds RegionTimeLimit{10};
 
     // Whether the consent rules apply, asked of the endpoint on the first call and kept for the
-    // run. Never fails: every failure is logged and answers true.
+    // run. Never fails: every failure is logged (as a warning: it is an answer, not a fault of
+    // the game) and answers true.
     static Task<bool> IsGDPRApplicable();
     // What an answer's body says.
     static bool IsApplicableAnswer(std::string_view body);

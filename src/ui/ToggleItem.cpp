@@ -1,5 +1,6 @@
 #include "ui/ToggleItem.h"
 
+#include "localization/Settings.h"
 #include "localization/Texts.h"
 
 namespace orvia {
@@ -21,10 +22,41 @@ void ToggleItem::SetValue(bool value) {
     if (UIToggle* toggle = _toggle.Get()) {
         toggle->SetIsOn(value);
     }
-    if (Text* label = _label.Get()) {
-        using Localization::Texts;
-        label->SetText(Texts::Get(_localizationKey) + " " + (value ? Texts::Message_On() : Texts::Message_Off()));
+    ShowLabel(value);
+}
+
+void ToggleItem::ShowLabel(bool value) {
+    Text* label = _label.Get();
+    if (!label || _localizationKey.empty()) {
+        return;
     }
+    using Localization::Texts;
+    label->SetText(Texts::Get(_localizationKey) + " " + (value ? Texts::Message_On() : Texts::Message_Off()));
+}
+
+void ToggleItem::SetLocalizationKey(std::string key) {
+    _localizationKey = std::move(key);
+    ShowLabel(IsOn());
+}
+
+void ToggleItem::SetLabel(Text* label) {
+    _label = Handle<Text>(label);
+    ShowLabel(IsOn());
+}
+
+void ToggleItem::OnEnable() {
+    _languageChanged = Localization::Settings::ChangeLanguage().Subscribe(
+        [self = Handle<ToggleItem>(this)](SystemLanguage) {
+            if (ToggleItem* item = self.Get()) {
+                item->ShowLabel(item->IsOn());
+            }
+        });
+    ShowLabel(IsOn());
+}
+
+void ToggleItem::OnDisable() {
+    Localization::Settings::ChangeLanguage().Unsubscribe(_languageChanged);
+    _languageChanged = 0;
 }
 
 void ToggleItem::SetToggle(UIToggle* toggle) {
@@ -35,7 +67,10 @@ void ToggleItem::SetToggle(UIToggle* toggle) {
     }
 }
 
-void ToggleItem::OnDestroy() { Unsubscribe(); }
+void ToggleItem::OnDestroy() {
+    Unsubscribe();
+    OnDisable();
+}
 
 void ToggleItem::Unsubscribe() {
     if (UIToggle* toggle = _toggle.Get()) {

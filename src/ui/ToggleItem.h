@@ -14,7 +14,7 @@ namespace orvia {
 // for its state ("Sound On"). A click on the toggle flips it, refreshes the label and raises
 // Changed once; SetValue with a new value does the same from code, SetValue with the current
 // value only refreshes the picture and the label, without events. The label follows the current
-// language each time it is set. Lives on the row's node; the toggle and label are set by the
+// language each time it is set, and in place when the language changes while the row is enabled. Lives on the row's node; the toggle and label are set by the
 // screen's builder. Main thread only.
 class ToggleItem final : public Component {
 public:
@@ -32,22 +32,27 @@ public:
     Event<bool> Changed;
 
     const std::string& LocalizationKey() const { return _localizationKey; }
-    void SetLocalizationKey(std::string key) { _localizationKey = std::move(key); }
+    void SetLocalizationKey(std::string key);
     Text* Label() const { return _label.Get(); }
-    void SetLabel(Text* label) { _label = Handle<Text>(label); }
+    void SetLabel(Text* label);
     UIToggle* Toggle() const { return _toggle.Get(); }
     // Follows this toggle's Changed from now on (and no longer the previous toggle's).
     void SetToggle(UIToggle* toggle);
 
+    // While enabled, the label follows a change of language in place.
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     void Unsubscribe();
+    void ShowLabel(bool value);
 
     std::string _localizationKey;
     Handle<Text> _label;
     Handle<UIToggle> _toggle;
     SubscriptionId _toggleChanged = 0;
+    SubscriptionId _languageChanged = 0;
 };
 
 }  // namespace orvia

@@ -48,7 +48,7 @@ TEST_F(DebugCommandsTest, HelpListsTheCommandsWithTheirDescriptions) {
     const std::string help = DebugConsole::Execute("help").Message;
     for (const char* line : {"Restart - Restart the application", "ShowAd - Show AD info",
                              "TestNotification - Fire test notification", "OnOffAd - Turns off or on ad",
-                             "Language - Switch the language"}) {
+                             "Language <string> - Switch the language"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
     DebugCommands::Unregister();
