@@ -9,6 +9,7 @@
 #include "level/LevelScreenView.h"
 #include "mainscreen/CategoryRoulette.h"
 #include "mainscreen/MainScreen.h"
+#include "services/CrossPromoPopup.h"
 #include "ui/PopupManager.h"
 
 namespace orvia {
@@ -39,6 +40,7 @@ void GameScenes::RegisterPoolTemplates() {
     LevelScreenView::RegisterPoolTemplates();
     CategoryRoulette::RegisterTemplates();
     MainScreen::RegisterPoolTemplates();
+    CrossPromoPopup::RegisterPoolTemplates();
 }
 
 }  // namespace orvia

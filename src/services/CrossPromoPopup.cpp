@@ -1,34 +1,35 @@
 #include "services/CrossPromoPopup.h"
 
-#include "engine/widgets/Image.h"
-#include "engine/layout/LayoutElement.h"
 #include "engine/core/Node.h"
-#include "engine/render/ShapeTextures.h"
+#include "engine/layout/LayoutElement.h"
 #include "engine/layout/VerticalLayoutGroup.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tweens.h"
+#include "localization/Keys.h"
 #include "localization/Texts.h"
+#include "localization/UITextLocalizer.h"
+#include "services/CrossPromoSettings.h"
 #include "ui/LayoutTemplate.h"
+#include "ui/PopupFitter.h"
+#include "ui/Pool.h"
 #include "ui/Theme.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace orvia {
 
 namespace {
 
-constexpr float RowHeight = 184.0f;
 constexpr float RowSpacing = 20.0f;
-constexpr int RowRadius = 32;
-constexpr float RowInset = 24.0f;
-constexpr float IconSide = RowHeight - 2.0f * RowInset;
-constexpr int IconRadius = 28;
-constexpr float NameSize = 44.0f;
-constexpr float NameHeight = 56.0f;
-constexpr float DescriptionSize = 32.0f;
 
 }  // namespace
 
 VariableViews<View> CrossPromoPopup::Template() {
     return VariableViews<View>(LayoutTemplate(TemplateName, &CrossPromoPopup::Build));
+}
+
+void CrossPromoPopup::RegisterPoolTemplates() {
+    Pool::RegisterTemplate<CrossPromoButton>(CrossPromoButton::TemplateName, &CrossPromoButton::Build);
 }
 
 void CrossPromoPopup::Build(Node& root) {
@@ -39,7 +40,7 @@ void CrossPromoPopup::Build(Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
     popup->SetContainer(frame.frame);
-    popup->SetTitle(frame.title);
+    Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Label_MoreGames);
 
     // The column grows with its rows, and the panel with it.
     Node* list = frame.content;
@@ -50,45 +51,71 @@ void CrossPromoPopup::Build(Node& root) {
     column->SetControlsChildHeight(true);
     column->SetForcesChildExpandWidth(true);
     column->SetForcesChildExpandHeight(false);
-    popup->SetList(list);
+    auto* bar = list->AddComponent<CrossPromoBar>();
+    bar->SetContainer(list);
+    popup->SetList(list, bar);
 }
 
-Node* CrossPromoPopup::AddRow(Node& list, std::string name, std::string description) {
-    Node* row = list.CreateChild("Game");
-    row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight);
-    auto* background = row->AddComponent<Image>(ShapeTextures::RoundedRect(RowRadius));
-    background->SetType(Image::Type::Sliced);
-    background->SetColor(Theme::Background);
-
-    Node* icon = row->CreateChild("Icon");
-    icon->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
-    icon->SetPivot({0.0f, 0.5f});
-    icon->SetAnchoredPosition({RowInset, 0.0f});
-    icon->SetSizeDelta(Vec2(IconSide));
-    auto* iconImage = icon->AddComponent<Image>(ShapeTextures::RoundedRect(IconRadius));
-    iconImage->SetType(Image::Type::Sliced);
-    iconImage->SetColor(Theme::AccentSoft);
-    iconImage->SetRaycastTarget(false);
-
-    // The name on the first line, the description below it on up to two lines.
-    const float textLeft = RowInset * 2.0f + IconSide;
-    const float nameBottom = RowHeight - RowInset - NameHeight;
-    Text* header = Theme::AddText(*row, "Name", std::move(name), NameSize, FontFace::Bold, Theme::Ink,
-                                  TextAnchor::MiddleLeft);
-    header->GetNode()->SetOffsets({textLeft, nameBottom}, {-RowInset, -RowInset});
-    header->SetBestFit(true);
-    header->SetBestFitMinSize(28.0f);
-    Text* body = Theme::AddText(*row, "Description", std::move(description), DescriptionSize, FontFace::Regular,
-                                Theme::InkSoft, TextAnchor::UpperLeft);
-    body->GetNode()->SetOffsets({textLeft, RowInset * 0.5f}, {-RowInset, nameBottom - RowHeight});
-    body->SetBestFit(true);
-    body->SetBestFitMinSize(24.0f);
-    return row;
+void CrossPromoPopup::SetList(Node* list, CrossPromoBar* bar) {
+    _list = list;
+    _crossPromoBar = bar;
 }
+
+void CrossPromoPopup::PlaceHidden() {
+    Node* container = _container.Get();
+    if (!container) {
+        return;
+    }
+    // From the middle of the screen to beyond its left edge: half the screen and half the panel,
+    // in the units of the popup's node, which its fitter may show smaller or larger.
+    const Node* parent = container->Parent();
+    const float screenWidth = parent ? parent->Size().x : 0.0f;
+    const float scale = std::max(PopupFitter::ScaleOf(parent), 0.01f);
+    _hiddenPosition = {-(screenWidth / scale + container->Size().x) * 0.5f - Theme::ShadowBlur, 0.0f};
+    container->SetAnchoredPosition(_hiddenPosition);
+}
+
+void CrossPromoPopup::OnCreate() { PlaceHidden(); }
 
 void CrossPromoPopup::OnOpenStart() {
-    if (Text* title = _title.Get()) {
-        title->SetText(Localization::Texts::Label_MoreGames());
+    if (CrossPromoBar* bar = _crossPromoBar.Get()) {
+        for (const CrossPromoItem& item : CrossPromoSettings::Items()) {
+            bar->AddItem(item);
+        }
+    }
+}
+
+Task<> CrossPromoPopup::OnPlayOpenAnimation() {
+    Node* container = _container.Get();
+    if (!container) {
+        co_return;
+    }
+    // The panel slides; the popup itself is there at its fitted size at once.
+    if (Node* node = Transform()) {
+        if (auto* fitter = node->GetComponent<PopupFitter>()) {
+            fitter->SetPresence(1.0f);
+        } else {
+            node->SetLocalScale(1.0f);
+        }
+    }
+    // The screen may have changed shape since the last time.
+    PlaceHidden();
+    Tween slide = Tweens::AnchoredPosition(container, {0.0f, 0.0f}, SlideDuration).SetEase(Ease::OutSine);
+    co_await slide.AwaitCompletion();
+}
+
+Task<> CrossPromoPopup::OnPlayCloseAnimation() {
+    Node* container = _container.Get();
+    if (!container) {
+        co_return;
+    }
+    Tween slide = Tweens::AnchoredPosition(container, _hiddenPosition, SlideDuration).SetEase(Ease::InSine);
+    co_await slide.AwaitCompletion();
+}
+
+void CrossPromoPopup::OnCloseComplete() {
+    if (CrossPromoBar* bar = _crossPromoBar.Get()) {
+        bar->Clear();
     }
 }
 

@@ -18,7 +18,9 @@
 #include "services/GDPRSettings.h"
 #include "services/GDPRWelcome.h"
 #include "services/SettingsPopup.h"
+#include "tasks/Awaitables.h"
 #include "ui/LayoutTemplate.h"
+#include "ui/PopupFitter.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -233,9 +235,15 @@ void GDPRPopup::OnCloseComplete() { _context.reset(); }
 
 Task<> GDPRPopup::OnPlayOpenAnimation() {
     if (Node* node = Transform()) {
-        node->SetLocalScale(1.0f);
+        if (auto* fitter = node->GetComponent<PopupFitter>()) {
+            fitter->SetPresence(1.0f);
+        } else {
+            node->SetLocalScale(1.0f);
+        }
     }
-    return Task<>::CompletedTask();
+    // Shown at once; the opening completes with the next frame, as every popup's does, so that
+    // whoever asks for it right after Open still sees it.
+    co_await NextFrame();
 }
 
 }  // namespace orvia

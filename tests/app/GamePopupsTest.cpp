@@ -76,6 +76,8 @@ public:
         PlayerGlobalSettings::Unload();
         UIManager::ResetState();
         Pool::Reset();
+        // As the game's start-up does before the pool is filled: the games list's rows are pooled.
+        CrossPromoPopup::RegisterPoolTemplates();
         Pool::Init();
         app.SceneRoot()->CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
         manager = PopupManager::Create(GamePopups::Templates());

@@ -27,6 +27,7 @@
 #include "tasks/Task.h"
 #include "ui/Blocker.h"
 #include "ui/Pool.h"
+#include "ui/PopupFitter.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
 
@@ -324,7 +325,8 @@ TEST_F(GDPRPopupTest, PagesFadeIntoEachOtherBehindAnInputBlocker) {
     const Text* title = app.Find<Text>(std::string(Popup) + "Welcome/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_LT(title->Alpha(), 0.2f);
-    EXPECT_EQ(popup->Transform()->LocalScale().x, 1.0f) << "the popup itself shows at once";
+    EXPECT_NEAR(popup->Transform()->LocalScale().x, PopupFitter::ScaleOf(popup->Transform()), 1e-3f)
+        << "the popup itself shows at once, at its fitted size";
     app.StepFrames(15);
     EXPECT_GT(title->Alpha(), 0.3f);
     EXPECT_LT(title->Alpha(), 0.7f);

@@ -40,6 +40,8 @@ using Localization::Texts;
 
 // 0.3 s of popup animation at 60 frames per second, and a frame to spare.
 constexpr int AnimationFrames = 19;
+// The games list slides in and out in 0.5 s.
+constexpr int SlideFrames = 31;
 constexpr const char* Rows = "PopupManager/SettingsPopup/Frame/Content/";
 
 ApplicationOptions InFolder(const testing::TempFolder& folder) {
@@ -60,6 +62,7 @@ protected:
         PlayerGlobalSettings::Unload();
         UIManager::ResetState();
         Pool::Reset();
+        CrossPromoPopup::RegisterPoolTemplates();
         Pool::Init();
         AnalyticsCore::Analytics::Reset();
         AnalyticsCore::Analytics::RegisterProvider(std::make_shared<test::JournalAnalytics>(journal));
@@ -184,14 +187,14 @@ TEST_F(SettingsPopupTest, FlippingASwitchStoresItsSetting) {
 TEST_F(SettingsPopupTest, MoreGamesOpensTheGamesListAboveAndClosingItComesBack) {
     Open();
     Tap(std::string(Rows) + "Games/MoreGames");
-    app.StepFrames(AnimationFrames);
+    app.StepFrames(SlideFrames);
     auto* games = manager->GetView<CrossPromoPopup>();
     EXPECT_EQ(PopupManager::TopPopup(), games);
     ASSERT_EQ(manager->Stack().size(), 2u);
     EXPECT_EQ(manager->Stack().front().Get(), popup);
 
     Tap("PopupManager/CrossPromoPopup/Frame/Close");
-    app.StepFrames(AnimationFrames + 1);
+    app.StepFrames(SlideFrames + 1);
     EXPECT_EQ(PopupManager::TopPopup(), popup);
     EXPECT_TRUE(popup->GetNode()->ActiveInHierarchy());
 }
@@ -255,9 +258,9 @@ TEST_F(SettingsPopupTest, OpeningClosingAndEveryChoiceIsReported) {
         Tap(std::string(Rows) + row);
     }
     Tap(std::string(Rows) + "Games/MoreGames");
-    app.StepFrames(AnimationFrames);
+    app.StepFrames(SlideFrames);
     PopupManager::Close(manager->GetView<CrossPromoPopup>());
-    app.StepFrames(AnimationFrames + 1);
+    app.StepFrames(SlideFrames + 1);
     Close();
     EXPECT_EQ(journal, (std::vector<std::string>{"setting_open", "music_turn_off", "music_turn_on", "sound_turn_off",
                                                  "sound_turn_on", "vibro_turn_off", "vibro_turn_on",
