@@ -5,6 +5,8 @@
 #include "engine/core/Node.h"
 #include "engine/widgets/Text.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"
 #include "ui/UIButton.h"
@@ -25,6 +27,8 @@ void ExitPopup::Build(Node& root) {
     popup->SetButtonClose(frame.close);
     popup->SetButtonYes(frame.primary);
     popup->SetTexts(frame.message, Theme::ButtonLabel(frame.primary));
+    Localization::UITextLocalizer::Bind(frame.message, Localization::Keys::Message_ExitGame);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Yes);
 }
 
 void ExitPopup::SetTexts(Text* message, Text* yesLabel) {

@@ -37,6 +37,7 @@ constexpr std::array Definitions{
     Definition{GameSettings::PrivacyUrlKey, Kind::Text, "https://orvia.example/privacy", false},
     Definition{GameSettings::TermsUrlKey, Kind::Text, "https://orvia.example/terms", false},
     Definition{GameSettings::SupportAddressKey, Kind::Text, "support@orvia.example", false},
+    Definition{GameSettings::ShareUrlKey, Kind::Text, "https://www.facebook.com/sharer/sharer.php", false},
     Definition{GameSettings::AdsSdkKeyKey, Kind::Text, "", false},
     Definition{GameSettings::AdsServerUrlKey, Kind::Text, "", false},
     Definition{GameSettings::AnalyticsAppIdKey, Kind::Text, "", false},
@@ -296,6 +297,7 @@ std::string GameSettings::AdvertisingPartnersUrl() {
 
 std::string GameSettings::TermsUrl() { return ResolveAddress(Text(TermsUrlKey)); }
 std::string GameSettings::SupportAddress() { return Text(SupportAddressKey); }
+std::string GameSettings::ShareUrl() { return Text(ShareUrlKey); }
 std::string GameSettings::AdsSdkKey() { return Text(AdsSdkKeyKey); }
 
 std::string GameSettings::AdsServerUrl() {

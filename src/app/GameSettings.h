@@ -21,6 +21,8 @@ namespace orvia {
 //   consent_region_url             text  "getconfig/pubvendors"    the consent-region endpoint
 //   store_url, privacy_url, terms_url  text  pages on orvia.example (placeholders of the publisher)
 //   support_address                text  "support@orvia.example"   the support mail address
+//   share_url                      text  the social network's web share dialog, which gets the
+//                                        store page and the message as the query "u" and "quote"
 //   ads_server_url                 text  ""        the house-ad network's base address; empty is
 //                                                  the content server
 //   ads_sdk_key, analytics_app_id, session_tracking_api_key, social_app_id, attribution_api_key
@@ -46,6 +48,7 @@ public:
     static constexpr std::string_view PrivacyUrlKey = "privacy_url";
     static constexpr std::string_view TermsUrlKey = "terms_url";
     static constexpr std::string_view SupportAddressKey = "support_address";
+    static constexpr std::string_view ShareUrlKey = "share_url";
     static constexpr std::string_view AdsSdkKeyKey = "ads_sdk_key";
     static constexpr std::string_view AdsServerUrlKey = "ads_server_url";
     static constexpr std::string_view AnalyticsAppIdKey = "analytics_app_id";
@@ -96,6 +99,7 @@ public:
     static std::string AdvertisingPartnersUrl();
     static std::string TermsUrl();
     static std::string SupportAddress();
+    static std::string ShareUrl();
     static std::string AdsSdkKey();
     // The house-ad network's base address (its manifest is "ads/ads.json" below it), ending in
     // "/": the content server unless ads_server_url names another.

@@ -4,6 +4,8 @@
 #include "engine/core/Node.h"
 #include "engine/widgets/Text.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "ui/Theme.h"
 
 #include <utility>
@@ -20,6 +22,7 @@ void RetryPopup::BuildFrame(RetryPopup& popup, Node& root) {
     popup.SetButtonClose(frame.close);
     popup.SetRetryButton(frame.primary);
     popup.SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Retry);
 }
 
 void RetryPopup::SetTexts(Text* title, Text* message, Text* retryLabel) {

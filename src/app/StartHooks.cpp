@@ -13,6 +13,7 @@
 #include "input/TutorialManager.h"
 #include "localization/Texts.h"
 #include "platform/FreedesktopNotificationService.h"
+#include "services/FBShare.h"
 #include "services/GDPRWelcome.h"
 #include "services/Notifications.h"
 #include "services/RateUsManager.h"
@@ -45,6 +46,7 @@ void StartHooks::RunAfterFirstSceneLoaded() {
     ScreenUtility::Init();
     Localization::Texts::Rebuild();
     TenjinAnalytics::Init();
+    FBShare::Init();
     // Category names come from the table; the catalogue itself knows nothing of it.
     Category::SetTextLookup([](const std::string& key) -> std::optional<std::string> {
         if (!Localization::Texts::ContainsKey(key)) {

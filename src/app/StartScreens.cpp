@@ -4,6 +4,8 @@
 #include "engine/core/Node.h"
 #include "engine/widgets/Text.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "ui/Theme.h"
 
 namespace orvia {
@@ -40,7 +42,8 @@ void StartScreens::AddTitle(Node& canvas) {
     name->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
     name->SetPivot({0.5f, 0.0f});
     name->SetSizeDelta({-160.0f, 280.0f});
-    Theme::AddText(*name, "Text", Localization::Texts::AppName(), NameSize, FontFace::Bold);
+    Localization::UITextLocalizer::Bind(Theme::AddText(*name, "Text", Localization::Texts::AppName(), NameSize, FontFace::Bold),
+                                        Localization::Keys::AppName);
 }
 
 Node* StartScreens::Build(Node& root) {

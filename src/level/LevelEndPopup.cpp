@@ -17,6 +17,8 @@
 #include "engine/layout/VerticalLayoutGroup.h"
 #include "level/Confetti.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelsScroll.h"
 #include "mainscreen/MainScreen.h"
@@ -128,6 +130,9 @@ void LevelEndPopup::Build(Node& root) {
                                   Theme::InkSoft, TextAnchor::LowerLeft);
     popup->SetLevelBar(AddSuggestionRow(*content));
     popup->SetTexts(frame.title, header, Theme::ButtonLabel(frame.secondary), Theme::ButtonLabel(frame.primary));
+    Localization::UITextLocalizer::Bind(header, Localization::Keys::Label_RecommendedForYou);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.secondary), Localization::Keys::Button_MainScreen);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Restart);
 
     // Over everything, outside the body's fade: the confetti plays while the body is invisible.
     Confetti* top = Confetti::Build(*root.CreateChild("TopConfetti"), Confetti::Emitter::Top);

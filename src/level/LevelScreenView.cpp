@@ -26,6 +26,8 @@
 #include "level/NoAdsPopup.h"
 #include "level/PremiumHintButton.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "mainscreen/MainScreen.h"
 #include "platform/DebugConsole.h"
 #include "save/PlayerData.h"
@@ -110,6 +112,7 @@ void LevelScreenView::Build(Node& root) {
     parts.topBar = top;
     parts.backButton = Theme::BuildButton(*top, "Back", Localization::Texts::Button_Back(),
                                           Theme::ButtonStyle::Secondary);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(parts.backButton), Localization::Keys::Button_Back);
     Node* counter = top->CreateChild("Counter");
     counter->SetSizeDelta(CounterSize);
     auto* pill = counter->AddComponent<Image>(ShapeTextures::RoundedRect(static_cast<int>(CounterSize.y * 0.5f)));

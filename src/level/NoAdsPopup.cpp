@@ -2,6 +2,8 @@
 
 #include "engine/core/Node.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"
 #include "ui/UIButton.h"
@@ -24,6 +26,9 @@ void NoAdsPopup::Build(Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.primary);
     popup->SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
+    Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Error_NoAd);
+    Localization::UITextLocalizer::Bind(frame.message, Localization::Keys::Message_NoAds);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Ok);
 }
 
 void NoAdsPopup::SetTexts(Text* title, Text* message, Text* okLabel) {

@@ -12,6 +12,8 @@
 #include "engine/layout/VerticalLayoutGroup.h"
 #include "level/LevelScreenView.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "mainscreen/LevelInfoPopupTallAnimation.h"
 #include "mainscreen/LevelInfoPopupWideAnimation.h"
 #include "tasks/TasksUtils.h"
@@ -102,6 +104,8 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
     popup->SetButtonClose(frame.close);
     popup->SetButtons(frame.primary, frame.secondary);
     popup->SetTexts(progress, Theme::ButtonLabel(frame.primary), Theme::ButtonLabel(frame.secondary));
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Continue);
+    Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.secondary), Localization::Keys::Button_Restart);
 }
 
 std::string LevelInfoPopup::ProgressText(const ILevelProgress& progress) {

@@ -17,6 +17,8 @@
 #include "engine/widgets/Text.h"
 #include "engine/layout/VerticalLayoutGroup.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "mainscreen/CategoryRoulette.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelsScrollView.h"
@@ -152,6 +154,7 @@ void MainScreen::Build(Node& root) {
     parts.settingsButton = AddRoundButton(*header, "Settings", SettingsGlyph, 1.0f);
     parts.ctaBadge = AddBadge(*parts.settingsButton->GetNode());
     Text* title = Theme::AddText(*header, "Title", Localization::Texts::AppName(), TitleSize, FontFace::Bold);
+    Localization::UITextLocalizer::Bind(title, Localization::Keys::AppName);
     const float titleInset = HeaderMargin + HeaderButtonSize + 16.0f;
     title->GetNode()->SetOffsets({titleInset, 0.0f}, {-titleInset, 0.0f});
     title->SetBestFit(true);

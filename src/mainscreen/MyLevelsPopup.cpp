@@ -9,6 +9,8 @@
 #include "engine/core/Node.h"
 #include "engine/tween/Tweens.h"
 #include "localization/Texts.h"
+#include "localization/Keys.h"
+#include "localization/UITextLocalizer.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelsScrollView.h"
 #include "tasks/OperationCanceledException.h"
@@ -55,6 +57,7 @@ void MyLevelsPopup::Build(Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
     popup->SetTitle(frame.title);
+    Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Label_LevelsGallery);
 
     // The panel takes the screen's height instead of its content's: the grid scrolls inside it.
     Node* panel = frame.frame;

@@ -11,6 +11,7 @@
 #include "engine/layout/VerticalLayoutGroup.h"
 #include "localization/Keys.h"
 #include "localization/Texts.h"
+#include "localization/UITextLocalizer.h"
 #include "save/PlayerGlobalSettings.h"
 #include "platform/UrlOpener.h"
 #include "services/ContactUsManager.h"
@@ -30,6 +31,7 @@ namespace {
 
 using Localization::Keys;
 using Localization::Texts;
+using Localization::UITextLocalizer;
 
 constexpr float RowHeight = 96.0f;
 constexpr float RowSpacing = 16.0f;
@@ -151,7 +153,7 @@ void SettingsPopup::Build(Node& root) {
     layout.title = Texts::Label_Settings();
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
-    popup->AddLocalizedText(frame.title, &Texts::Label_Settings);
+    UITextLocalizer::Bind(frame.title, Keys::Label_Settings);
 
     Node* list = frame.content;
     list->GetComponent<LayoutElement>()->SetPreferredHeight(-1.0f);
@@ -181,11 +183,11 @@ void SettingsPopup::Build(Node& root) {
     UIButton* terms = AddButton(*third, "Terms", Texts::Label_TermsOfUse(), Style::Secondary);
     UIButton* privacy = AddButton(*third, "Privacy", Texts::Label_Policy(), Style::Secondary);
     popup->SetButtons(moreGames, rate, contactUs, terms, privacy);
-    popup->AddLocalizedText(Theme::ButtonLabel(moreGames), &Texts::Label_MoreGames);
-    popup->AddLocalizedText(Theme::ButtonLabel(rate), &Texts::Button_rate);
-    popup->AddLocalizedText(Theme::ButtonLabel(contactUs), &Texts::Button_contactUs);
-    popup->AddLocalizedText(Theme::ButtonLabel(terms), &Texts::Label_TermsOfUse);
-    popup->AddLocalizedText(Theme::ButtonLabel(privacy), &Texts::Label_Policy);
+    UITextLocalizer::Bind(Theme::ButtonLabel(moreGames), Keys::Label_MoreGames);
+    UITextLocalizer::Bind(Theme::ButtonLabel(rate), Keys::Button_rate);
+    UITextLocalizer::Bind(Theme::ButtonLabel(contactUs), Keys::Button_contactUs);
+    UITextLocalizer::Bind(Theme::ButtonLabel(terms), Keys::Label_TermsOfUse);
+    UITextLocalizer::Bind(Theme::ButtonLabel(privacy), Keys::Label_Policy);
 
     Node* version = AddRow(*list, "Version", VersionHeight);
     popup->SetLabelVersion(Theme::AddText(*version, "Label", "", VersionSize, FontFace::Regular, Theme::InkSoft));
@@ -214,12 +216,6 @@ void SettingsPopup::SetButtons(UIButton* moreGames, UIButton* rate, UIButton* co
     _contactUsButton = contactUs;
     _termsButton = terms;
     _privacyButton = privacy;
-}
-
-void SettingsPopup::AddLocalizedText(Text* text, std::string (*read)()) {
-    if (text && read) {
-        _localizedTexts.push_back({Handle<Text>(text), read});
-    }
 }
 
 void SettingsPopup::OnCreate() {
@@ -263,12 +259,6 @@ void SettingsPopup::OnCreate() {
 }
 
 void SettingsPopup::OnOpenStart() {
-    for (const LocalizedText& entry : _localizedTexts) {
-        if (Text* text = entry.text.Get()) {
-            text->SetText(entry.read());
-        }
-    }
-
     // SetValue also refreshes each label in the language of the moment.
     _isShowingSettings = true;
     if (ToggleItem* music = _musicToggle.Get()) {

@@ -24,7 +24,7 @@ class Node;
 // asks for the store's review (RateUsManager) and hides itself for good; contact us starts the
 // support mail (ContactUsManager); terms and privacy open their pages in the browser. Opening,
 // closing and each of the player's choices are reported to analytics. Every text follows the
-// current language each time the popup opens. The popup manager builds its one instance from Template; the main screen opens
+// current language in place (bound to their keys). The popup manager builds its one instance from Template; the main screen opens
 // it with PopupManager::Open<SettingsPopup>(true). Main thread only.
 class SettingsPopup final : public Popup {
 public:
@@ -61,8 +61,6 @@ public:
 
     Text* LabelVersion() const { return _labelVersion.Get(); }
     void SetLabelVersion(Text* label) { _labelVersion = label; }
-    // A text that is set again from `read`, in the current language, whenever the popup opens.
-    void AddLocalizedText(Text* text, std::string (*read)());
 
 protected:
     // Connects the switches and the buttons and writes the version label.
@@ -72,11 +70,6 @@ protected:
     void OnCloseComplete() override;
 
 private:
-    struct LocalizedText {
-        Handle<Text> text;
-        std::string (*read)() = nullptr;
-    };
-
     void OnMusicChanged(bool isOn);
     void OnSoundsChanged(bool isOn);
     void OnVibroChanged(bool isOn);
@@ -98,7 +91,6 @@ private:
     Handle<ToggleItem> _vibroToggle;
     Handle<ToggleItem> _hidePassedLevelsToggle;
     Handle<Text> _labelVersion;
-    std::vector<LocalizedText> _localizedTexts;
     // Set while OnOpenStart shows the stored values, so that showing them writes nothing back.
     bool _isShowingSettings = false;
     SubscriptionId _rateUsShownSubscription = 0;

@@ -272,6 +272,19 @@ TEST_F(SettingsPopupTest, TheVersionLabelNamesTheVersionAndTheBuild) {
     EXPECT_EQ(popup->LabelVersion()->GetText(), SettingsPopup::VersionText(PlayerGlobalSettings::CurrentVersion()));
 }
 
+TEST_F(SettingsPopupTest, AChangeOfLanguageRefreshesTheOpenPopupInPlace) {
+    Open();
+    Texts::SetLanguage(SystemLanguage::German);
+    const Text* title = app.Find<Text>("PopupManager/SettingsPopup/Frame/Title");
+    const Text* rate = app.Find<Text>(std::string(Rows) + "Feedback/Rate/Label");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(title->GetText(), Texts::Get("Label_Settings", SystemLanguage::German));
+    EXPECT_EQ(rate->GetText(), Texts::Get("Button_rate", SystemLanguage::German));
+    EXPECT_EQ(Label("Music"), Texts::Get("Label_Music", SystemLanguage::German) + " " +
+                                  Texts::Get("Message_On", SystemLanguage::German));
+}
+
 TEST_F(SettingsPopupTest, TheSwitchLabelsFollowTheLanguageOfTheMoment) {
     Open();
     Close();
