@@ -8,6 +8,8 @@
 #include "ui/LayoutTemplate.h"
 #include "ui/Theme.h"
 
+#include <utility>
+
 namespace orvia {
 
 using Localization::Keys;
@@ -31,8 +33,18 @@ void ReviewPopup::Build(Node& root) {
     popup->SetButtons(frame.primary, frame.secondary);
     UITextLocalizer::Bind(frame.title, Keys::Review_Title);
     UITextLocalizer::Bind(frame.message, Keys::Review_Message);
-    UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Keys::Button_RateNow);
-    UITextLocalizer::Bind(Theme::ButtonLabel(frame.secondary), Keys::Button_NotNow);
+    for (const auto& [button, key] : {std::pair{frame.primary, Keys::Button_RateNow},
+                                      std::pair{frame.secondary, Keys::Button_NotNow}}) {
+        Text* label = Theme::ButtonLabel(button);
+        if (!label) {
+            continue;
+        }
+        // Some languages have long words for these; they shrink rather than touch the edges.
+        label->SetBestFit(true);
+        label->SetBestFitMinSize(28.0f);
+        label->GetNode()->SetOffsets({24.0f, 0.0f}, {-24.0f, 0.0f});
+        UITextLocalizer::Bind(label, key);
+    }
 }
 
 void ReviewPopup::SetButtons(UIButton* rateNow, UIButton* notNow) {
