@@ -60,7 +60,7 @@ AnalyticsCollectorClient::AnalyticsCollectorClient(std::filesystem::path dataFol
         Log::Info("{} No collector address: analytics stay in the local journal", LogTag);
         return;
     }
-    _queue = std::make_unique<AnalyticsQueue>(dataFolder / QueueFolderName, maxQueueBytes);
+    _queue = std::make_shared<AnalyticsQueue>(dataFolder / QueueFolderName, maxQueueBytes);
 }
 
 AnalyticsCollectorClient::~AnalyticsCollectorClient() { Stop(); }
@@ -96,9 +96,9 @@ void AnalyticsCollectorClient::Start() {
         return;
     }
     _isSending = true;
-    _http = std::make_unique<HttpClient>();
+    _http = std::make_shared<HttpClient>();
     _stop = std::make_unique<std::stop_source>();
-    TasksUtils::AvoidUnobserved(TasksUtils::SkipCancelException(SendLoop(_stop->get_token())));
+    TasksUtils::AvoidUnobserved(TasksUtils::SkipCancelException(SendLoop(_queue, _http, _stop->get_token())));
 }
 
 void AnalyticsCollectorClient::Stop() {
@@ -111,17 +111,22 @@ void AnalyticsCollectorClient::Stop() {
     _http->Shutdown();
 }
 
-Task<> AnalyticsCollectorClient::SendLoop(std::stop_token token) {
+Task<> AnalyticsCollectorClient::SendLoop(std::shared_ptr<AnalyticsQueue> queueOwner,
+                                          std::shared_ptr<HttpClient> httpOwner, std::stop_token token) {
     std::mt19937 random(std::random_device{}());
     std::chrono::milliseconds retryDelay = FirstRetryDelay;
     bool isFailing = false;
-    AnalyticsQueue& queue = *_queue;
-    HttpClient& http = *_http;
+    AnalyticsQueue& queue = *queueOwner;
+    HttpClient& http = *httpOwner;
+    const std::string url = _collectorUrl;
     while (!token.stop_requested()) {
         co_await WaitUntil([&queue] { return queue.PendingCount() > 0; }, token);
+        if (token.stop_requested()) {
+            break;
+        }
         const AnalyticsQueue::Batch batch = queue.Peek(BatchCount, BatchBytes);
         HttpRequest request;
-        request.Url = _collectorUrl;
+        request.Url = url;
         request.PostBody = BatchBody(queue.ClientId(), batch);
         request.ConnectTimeout = std::chrono::seconds(10);
         request.TimeLimit = std::chrono::seconds(30);

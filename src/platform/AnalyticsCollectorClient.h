@@ -68,11 +68,13 @@ public:
     std::uint64_t FailedBatches() const { return _failedBatches; }
 
 private:
-    Task<> SendLoop(std::stop_token token);
+    Task<> SendLoop(std::shared_ptr<AnalyticsQueue> queue, std::shared_ptr<HttpClient> http, std::stop_token token);
 
     const std::string _collectorUrl;
-    std::unique_ptr<AnalyticsQueue> _queue;
-    std::unique_ptr<HttpClient> _http;
+    // Shared with the sending coroutine, which may still be waking up to its cancellation after
+    // the client has gone.
+    std::shared_ptr<AnalyticsQueue> _queue;
+    std::shared_ptr<HttpClient> _http;
     std::unique_ptr<std::stop_source> _stop;
     std::uint64_t _sentBatches = 0;
     std::uint64_t _failedBatches = 0;
