@@ -315,7 +315,7 @@ bool SceneComposer::Compose(SceneRequest request, SceneOutcome& outcome, std::st
         p.Sprite = std::abs(p.Rotation) > 0.5f ? ImageOps::Trim(ImageOps::Rotate(sized, p.Rotation)) : std::move(sized);
     };
 
-    // The items first, spread out: of a few random spots, the one farthest from the items so far.
+    // The items first, spread out over the picture.
     std::vector<ItemPlan> items(request.Items.size());
     std::vector<PixelRect> itemRects;
     for (std::size_t k = 0; k < request.Items.size(); ++k) {
@@ -339,11 +339,14 @@ bool SceneComposer::Compose(SceneRequest request, SceneOutcome& outcome, std::st
             error = "item \"" + object.Id + "\" does not fit on the picture";
             return false;
         }
+        // Anywhere far enough from the items so far: the first such spot, not the farthest one,
+        // which would herd the items into the corners.
+        const float spacing = 0.5f * std::sqrt(static_cast<float>(width) * height / request.Items.size());
         float bestScore = -1.0f;
         PixelRect bestRect{};
         float bestX = 0.0f;
         float bestY = 0.0f;
-        for (int attempt = 0; attempt < 60 && (bestScore < 0.0f || attempt < 14); ++attempt) {
+        for (int attempt = 0; attempt < 80 && bestScore < spacing; ++attempt) {
             const float cx = random.Uniform(static_cast<float>(halfW + edge), static_cast<float>(width - halfW - edge));
             const float cy = random.Uniform(static_cast<float>(halfH + edge), static_cast<float>(height - halfH - edge));
             const PixelRect rect{static_cast<int>(cx) - halfW, static_cast<int>(cy) - halfH, halfW * 2, halfH * 2};

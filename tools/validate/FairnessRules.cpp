@@ -1,11 +1,20 @@
 #include "validate/FairnessRules.h"
 
+#include "engine/render/CanvasScaler.h"
+#include "level/LevelScreenView.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace orvia {
+
+// The phone field the rules judge sizes on is the level screen's own, with the banner's band.
+static_assert(FairnessLimits::PhoneFieldWidth == CanvasScaler::DefaultReferenceResolution.x);
+static_assert(FairnessLimits::PhoneFieldHeight == CanvasScaler::DefaultReferenceResolution.y -
+                                                      LevelScreenView::TopBarHeight - LevelScreenView::BottomBarHeight -
+                                                      LevelScreenView::BannerHeight);
 
 namespace {
 
