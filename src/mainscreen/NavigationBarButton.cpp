@@ -8,6 +8,7 @@
 #include "engine/widgets/Selectable.h"
 #include "engine/render/ShapeTextures.h"
 #include "engine/widgets/Text.h"
+#include "localization/Settings.h"
 #include "localization/Texts.h"
 #include "ui/Theme.h"
 
@@ -90,11 +91,32 @@ void NavigationBarButton::OnRelease() {
 void NavigationBarButton::OnSetData(const std::shared_ptr<Category>& data) {
     if (data) {
         GetNode()->SetName("Category " + data->Id());
-        if (Text* label = _label.Get()) {
-            label->SetText(Localization::Texts::CategoryName()[data->Id()]);
-        }
+        ShowName();
     }
     SetSelected(false);
+}
+
+void NavigationBarButton::ShowName() {
+    const std::shared_ptr<Category>& data = Data();
+    if (Text* label = _label.Get(); label && data) {
+        label->SetText(Localization::Texts::CategoryName()[data->Id()]);
+    }
+}
+
+void NavigationBarButton::OnEnable() {
+    // The tab's name follows a change of language in place.
+    _languageChanged = Localization::Settings::ChangeLanguage().Subscribe(
+        [self = Handle<NavigationBarButton>(this)](SystemLanguage) {
+            if (NavigationBarButton* button = self.Get()) {
+                button->ShowName();
+            }
+        });
+    ShowName();
+}
+
+void NavigationBarButton::OnDisable() {
+    Localization::Settings::ChangeLanguage().Unsubscribe(_languageChanged);
+    _languageChanged = 0;
 }
 
 void NavigationBarButton::ShowSelected(bool isSelected) {

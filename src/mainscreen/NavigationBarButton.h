@@ -48,15 +48,19 @@ public:
 
     void OnClick() override;
     void OnRelease() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 protected:
     void OnSetData(const std::shared_ptr<Category>& data) override;
 
 private:
     void ShowSelected(bool isSelected);
+    void ShowName();
 
     Handle<Text> _label;
     bool _isSelected = false;
+    SubscriptionId _languageChanged = 0;
 };
 
 }  // namespace orvia

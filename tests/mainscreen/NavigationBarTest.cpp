@@ -43,6 +43,7 @@ protected:
 
     ~NavigationBarTest() override {
         pool.reset();
+        Localization::Texts::SetLanguage(SystemLanguage::English);
         Localization::Texts::Unload();
     }
 
@@ -92,6 +93,14 @@ TEST_F(NavigationBarTest, TabsShowTheLocalizedNamesInOrderAndNoneIsSelected) {
     }
     EXPECT_EQ(bar->Current(), "");
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(NavigationBarTest, TabNamesFollowAChangeOfLanguageInPlace) {
+    Fill({"all", "nature"});
+    Localization::Texts::SetLanguage(SystemLanguage::German);
+    EXPECT_EQ(Tab("nature")->Label()->GetText(), Localization::Texts::Get("CategoryName_nature", SystemLanguage::German));
+    Localization::Texts::SetLanguage(SystemLanguage::English);
+    EXPECT_EQ(Tab("nature")->Label()->GetText(), "Nature");
 }
 
 TEST_F(NavigationBarTest, ATapSelectsThatTabAloneAndTheSelectedTabIgnoresTaps) {
