@@ -14,7 +14,8 @@
 #include "app/GameSettings.h"
 #include "localization/SystemLanguage.h"
 #include "content/WebSpacesService.h"
-#include "platform/NoFillAdsSdk.h"
+#include "platform/HouseAdsSdk.h"
+#include "platform/HttpClient.h"
 #include "engine/core/SceneManager.h"
 #include "save/DataStorage.h"
 #include "sample/CameraSample.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -171,8 +173,15 @@ int main(int argc, char** argv) {
     if (!app.IsInitialized()) {
         return 1;
     }
-    // The ad network; the splash gives it its key and starts it.
-    orvia::Advertisement::SetSdk(std::make_shared<orvia::NoFillAdsSdk>());
+    // The ad network, the studio's house ads beside the content; the splash gives it its key and
+    // starts it.
+    orvia::HouseAdsSdk::Options adsOptions;
+    adsOptions.BaseUrl = orvia::GameSettings::AdsServerUrl();
+    adsOptions.CacheFolder = orvia::Paths::DataDir() / "AdCache";
+    adsOptions.Seed = std::random_device{}();
+    const auto adsHttp = std::make_shared<orvia::HttpClient>();
+    const auto ads = orvia::HouseAdsSdk::Create(adsHttp, adsOptions);
+    orvia::Advertisement::SetSdk(ads);
     orvia::StartHooks::RunBeforeFirstScene(orvia::Paths::DataDir().string());
     // What a killed run left half-written goes before anything saves or downloads again.
     orvia::DataStorage::SweepTemporaryFiles();
@@ -204,8 +213,11 @@ int main(int argc, char** argv) {
     orvia::StartupTimer::Stop();
     orvia::StartHooks::Shutdown();
     orvia::SceneManager::Reset();
-    // Before the application goes: the ad units hold the network, and a network may hold textures
-    // and audio of its own. Pending loop steps let go of it when the timer queue shuts down.
+    // Before the application goes: the network's loads stop and what it shows goes, then the ad
+    // units let go of it (a network may hold textures and audio of its own). Pending loop steps
+    // let go of it when the timer queue shuts down.
+    ads->Shutdown();
+    adsHttp->Shutdown();
     orvia::Advertisement::Reset();
     // Both wait on the application's clock, which goes with it.
     orvia::TimerQueue::Shutdown();

@@ -204,7 +204,8 @@ public:
         ShadeForText(_picture, 0.55f, 0.65f);
         _overlay = Surface::Create(_width, _height);
         const int centre = _width / 2;
-        PlaceCentred(_overlay, text.RenderFitting(GameName, _width / 13, _width * 9 / 10, White), centre, _height / 14);
+        // Below the band a player's countdown and close button take at the top.
+        PlaceCentred(_overlay, text.RenderFitting(GameName, _width / 13, _width * 9 / 10, White), centre, _height / 8);
         const Surface glyph = Glyph(subject, emoji, _width / 3);
         if (glyph) {
             ImageOps::Composite(_overlay, glyph, centre - glyph.Width() / 2, _height * 2 / 5 - glyph.Height() / 2);

@@ -53,6 +53,8 @@ struct EffectChannel {
     std::shared_ptr<AudioClip> clip;
     Ramp volume;
     bool isStopping = false;
+    // Held by SetEffectPaused: stays paused when the application comes back.
+    bool isPaused = false;
 };
 
 struct State {
@@ -123,6 +125,7 @@ void ApplyMusicPause(const State& state) {
 void ReleaseChannel(EffectChannel& channel) {
     channel.clip.reset();
     channel.isStopping = false;
+    channel.isPaused = false;
 }
 
 bool OpenDevice() {
@@ -302,6 +305,11 @@ void Audio::OnApplicationPause(bool isPaused) {
         Mix_Pause(-1);
     } else {
         Mix_Resume(-1);
+        for (std::size_t channel = 0; channel < state.channels.size(); ++channel) {
+            if (state.channels[channel].isPaused) {
+                Mix_Pause(static_cast<int>(channel));
+            }
+        }
     }
     ApplyMusicPause(state);
 }
@@ -435,6 +443,19 @@ void Audio::SetEffectVolume(int channel, float volume, float fadeSeconds) {
     slot.volume.Start(std::clamp(volume, 0.0f, 1.0f), fadeSeconds);
     slot.isStopping = false;
     Mix_Volume(channel, ToMixVolume(EffectiveEffect(state, slot)));
+}
+
+void Audio::SetEffectPaused(int channel, bool isPaused) {
+    State& state = GetState();
+    if (!IsValidChannel(state, channel) || !state.channels[channel].clip) {
+        return;
+    }
+    state.channels[channel].isPaused = isPaused;
+    if (isPaused) {
+        Mix_Pause(channel);
+    } else if (!state.isAppPaused) {
+        Mix_Resume(channel);
+    }
 }
 
 float Audio::EffectiveEffectVolume(int channel) {

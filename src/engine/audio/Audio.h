@@ -62,6 +62,8 @@ public:
     // What the mixer plays the channel at right now (its volume times the effects volume).
     static float EffectiveEffectVolume(int channel);
     static void StopEffect(int channel, float fadeOutSeconds = 0.0f);
+    // Holds a playing channel where it is (a video waiting for the player) and lets it go on.
+    static void SetEffectPaused(int channel, bool isPaused);
     static void StopAllEffects(float fadeOutSeconds = 0.0f);
     // Scales every effect channel, playing or not.
     static void SetEffectsVolume(float volume, float fadeSeconds = 0.0f);

@@ -387,4 +387,11 @@ bool Input::GetKey(SDL_Keycode key) { return Contains(State().keysHeld, key); }
 
 bool Input::BackPressed() { return GetKeyDown(SDLK_ESCAPE) || GetKeyDown(SDLK_AC_BACK); }
 
+bool Input::TakeBackPressed() {
+    auto& keys = State().keysDown;
+    const auto size = keys.size();
+    std::erase_if(keys, [](SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_AC_BACK; });
+    return keys.size() != size;
+}
+
 }  // namespace orvia

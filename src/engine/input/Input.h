@@ -80,6 +80,9 @@ public:
     static bool GetKey(SDL_Keycode key);
     // Escape on the desktop, the system back key on Android, pressed this frame.
     static bool BackPressed();
+    // BackPressed, and the press is used up: nothing else sees it this frame. For a layer that
+    // owns the back key while it is up (a full-screen ad), called from FrameEvents::Input.
+    static bool TakeBackPressed();
 
     // Two taps closer than this in time and space count as a double tap (tapCount 2).
     static constexpr double MultiTapInterval = 0.3;   // seconds

@@ -1,0 +1,719 @@
+#include "platform/HouseAdsSdk.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "platform/HouseAdBanner.h"
+#include "platform/HouseAdDebugger.h"
+#include "platform/HouseAdView.h"
+#include "platform/HttpClient.h"
+#include "platform/UrlOpener.h"
+#include "platform/VideoDecoder.h"
+#include "tasks/Awaitables.h"
+#include "tasks/MainThreadHelper.h"
+#include "tasks/TasksUtils.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <span>
+
+namespace orvia {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The size a PNG or JPEG header gives, read before anything is decoded; nothing for bytes that
+// are neither or a header that breaks off.
+std::optional<std::pair<int, int>> PictureSize(std::span<const std::uint8_t> bytes) {
+    auto be16 = [&](std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; };
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<std::uint32_t>(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+    };
+    static constexpr std::uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 24 && std::equal(std::begin(PngSignature), std::end(PngSignature), bytes.begin()) &&
+        std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+        const std::uint32_t width = be32(16);
+        const std::uint32_t height = be32(20);
+        if (width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF) {
+            return std::pair{static_cast<int>(std::min<std::uint32_t>(width, 1u << 30)),
+                             static_cast<int>(std::min<std::uint32_t>(height, 1u << 30))};
+        }
+        return std::nullopt;
+    }
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+        return std::nullopt;
+    }
+    // Walk the JPEG's segments to its frame header (any SOF marker but DHT, JPG and DAC).
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) {
+            return std::nullopt;
+        }
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const int length = be16(at + 2);
+        if (length < 2) {
+            return std::nullopt;
+        }
+        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (isFrame) {
+            if (at + 9 > bytes.size()) {
+                return std::nullopt;
+            }
+            const int height = be16(at + 5);
+            const int width = be16(at + 7);
+            if (width <= 0 || height <= 0) {
+                return std::nullopt;
+            }
+            return std::pair{width, height};
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return std::nullopt;
+        }
+        at += 2 + static_cast<std::size_t>(length);
+    }
+    return std::nullopt;
+}
+
+AdErrorCode CodeFor(const HttpResponse& response) {
+    switch (response.Failure) {
+        case HttpFailure::None: return AdErrorCode::Unspecified;
+        case HttpFailure::ConnectFailure:
+        case HttpFailure::NameResolutionFailure: return AdErrorCode::NoNetwork;
+        case HttpFailure::Timeout: return AdErrorCode::NetworkTimeout;
+        case HttpFailure::MessageLengthLimitExceeded: return AdErrorCode::BadCreative;
+        default: return AdErrorCode::NetworkError;
+    }
+}
+
+std::string DescribeFailure(const HttpResponse& response) {
+    std::string text(HttpFailureName(response.Failure));
+    if (response.Status != 0) {
+        text += " (HTTP " + std::to_string(response.Status) + ")";
+    }
+    if (!response.Message.empty()) {
+        text += ": " + response.Message;
+    }
+    return text;
+}
+
+std::string_view StateName(HouseAdState state) {
+    switch (state) {
+        case HouseAdState::Idle: return "idle";
+        case HouseAdState::Loading: return "loading";
+        case HouseAdState::Ready: return "ready";
+        case HouseAdState::Showing: return "showing";
+        case HouseAdState::Failed: return "failed";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// A creative whose files are in the cache and checked: its pictures decoded (interstitials and
+// banners), or its video's file (rewarded).
+struct HouseAdsSdk::Loaded {
+    AdCreative Creative;
+    std::vector<SurfacePtr> Pictures;
+    std::filesystem::path VideoFile;
+};
+
+struct HouseAdsSdk::Unit {
+    std::string Id;
+    AdCreativeKind Kind = AdCreativeKind::Interstitial;
+    HouseAdState State = HouseAdState::Idle;
+    std::shared_ptr<Loaded> Ready;
+    std::string ShowingCreative;
+    std::optional<AdErrorCode> LastError;
+    std::string LastErrorText;
+    std::optional<std::chrono::milliseconds> LastLoadTime;
+    int LoadsSucceeded = 0;
+    int LoadsFailed = 0;
+    // Banners.
+    bool IsBanner = false;
+    bool IsBannerShown = false;
+    Color BannerColor = Color::White();
+};
+
+struct HouseAdsSdk::Outcome {
+    std::shared_ptr<Loaded> Ad;
+    AdErrorCode Error = AdErrorCode::Unspecified;
+    std::string ErrorText;
+    bool IsCanceled = false;
+};
+
+std::shared_ptr<HouseAdsSdk> HouseAdsSdk::Create(std::shared_ptr<HttpClient> http, Options options) {
+    return std::shared_ptr<HouseAdsSdk>(new HouseAdsSdk(std::move(http), std::move(options)));
+}
+
+HouseAdsSdk::HouseAdsSdk(std::shared_ptr<HttpClient> http, Options options)
+    : _http(std::move(http)), _options(std::move(options)) {
+    if (!_options.BaseUrl.empty() && _options.BaseUrl.back() != '/') {
+        _options.BaseUrl += '/';
+    }
+    _pickCounter = _options.Seed;
+}
+
+HouseAdsSdk::~HouseAdsSdk() { _stop.request_stop(); }
+
+void HouseAdsSdk::Shutdown() {
+    _stop.request_stop();
+    if (HouseAdView* view = HouseAdView::Current()) {
+        view->Dismiss();
+    }
+    HouseAdBanner::Hide();
+    HouseAdDebugger::Close();
+}
+
+void HouseAdsSdk::SetSdkKey(std::string_view sdkKey) {
+    // The house network serves the studio's own ads: the key only names the publisher in the log.
+    Log::Info("[House ads] publisher key {}", sdkKey.empty() ? std::string("(none)") : std::string(sdkKey));
+}
+
+std::string HouseAdsSdk::AddressOf(std::string_view path) const {
+    return _options.BaseUrl + std::string(path) + (_hasConsent ? "?consent=1" : "?consent=0");
+}
+
+void HouseAdsSdk::Initialize() {
+    if (_isInitialized || _isInitializing.exchange(true)) {
+        return;
+    }
+    auto self = shared_from_this();
+    TasksUtils::AvoidUnobserved([](std::shared_ptr<HouseAdsSdk> sdk) -> Task<> {
+        co_await SwitchToThreadPool();
+        const bool hasInventory = co_await sdk->FetchInventory(sdk->_stop.get_token());
+        if (sdk->_stop.stop_requested()) {
+            co_return;
+        }
+        sdk->_isInitialized = true;
+        Log::Info("[House ads] started {}", hasInventory ? "with its inventory" : "without an inventory (" + sdk->InventoryError() + ")");
+        sdk->Initialized.Invoke(AdsSdkConfiguration{std::string(NetworkName)});
+    }(std::move(self)));
+}
+
+Task<bool> HouseAdsSdk::FetchInventory(std::stop_token token) {
+    HttpRequest request;
+    request.Url = AddressOf(AdInventory::ManifestPath);
+    request.IdleTimeout = _options.IdleTimeout;
+    request.TimeLimit = _options.TimeLimit;
+    request.MaxBodyBytes = 1024 * 1024;
+    const HttpResponse response = co_await _http->Send(std::move(request), token);
+    std::string error;
+    std::optional<AdInventory> inventory;
+    AdErrorCode code = AdErrorCode::NetworkError;
+    if (!response.IsSuccess()) {
+        error = "the inventory " + std::string(AdInventory::ManifestPath) + " cannot be fetched: " + DescribeFailure(response);
+        // A server without house ads has nothing to fill with.
+        code = response.Status == 404 ? AdErrorCode::NoFill : CodeFor(response);
+    } else {
+        inventory = AdInventory::Parse(response.Body, error);
+        if (!inventory) {
+            error = std::string(AdInventory::ManifestPath) + ": " + error;
+        }
+    }
+    if (!inventory) {
+        Log::Warning("[House ads] {}", error);
+    }
+    std::lock_guard lock(_mutex);
+    if (inventory) {
+        _inventory = std::move(inventory);
+        _inventoryError.clear();
+    } else if (!_inventory) {
+        _inventoryError = error;
+        _inventoryErrorCode = code;
+    }
+    co_return _inventory.has_value();
+}
+
+bool HouseAdsSdk::HasInventory() const {
+    std::lock_guard lock(_mutex);
+    return _inventory.has_value();
+}
+
+std::string HouseAdsSdk::InventoryError() const {
+    std::lock_guard lock(_mutex);
+    return _inventoryError;
+}
+
+void HouseAdsSdk::LoadInterstitial(std::string_view adUnitId) { StartLoad(adUnitId, AdCreativeKind::Interstitial); }
+void HouseAdsSdk::LoadRewardedAd(std::string_view adUnitId) { StartLoad(adUnitId, AdCreativeKind::Rewarded); }
+
+bool HouseAdsSdk::IsInterstitialReady(std::string_view adUnitId) const {
+    return IsReady(adUnitId, AdCreativeKind::Interstitial);
+}
+
+bool HouseAdsSdk::IsRewardedAdReady(std::string_view adUnitId) const {
+    return IsReady(adUnitId, AdCreativeKind::Rewarded);
+}
+
+bool HouseAdsSdk::IsReady(std::string_view adUnitId, AdCreativeKind kind) const {
+    std::lock_guard lock(_mutex);
+    const auto found = _units.find(adUnitId);
+    return found != _units.end() && found->second.Kind == kind && found->second.State == HouseAdState::Ready;
+}
+
+void HouseAdsSdk::StartLoad(std::string_view adUnitId, AdCreativeKind kind) {
+    const std::string id(adUnitId);
+    bool isReady = false;
+    {
+        std::lock_guard lock(_mutex);
+        auto [found, isNew] = _units.try_emplace(id);
+        Unit& unit = found->second;
+        if (isNew) {
+            unit.Id = id;
+            unit.Kind = kind;
+            _order.push_back(id);
+        }
+        if (unit.State == HouseAdState::Loading || unit.State == HouseAdState::Showing) {
+            // The load under way answers; a unit on screen loads again once it has closed.
+            return;
+        }
+        isReady = unit.State == HouseAdState::Ready && unit.Kind == kind;
+        if (!isReady && _isInitialized && !_stop.stop_requested()) {
+            unit.Kind = kind;
+            unit.State = HouseAdState::Loading;
+        }
+    }
+    if (isReady) {
+        RaiseLoaded(id, kind);
+        return;
+    }
+    if (!_isInitialized || _stop.stop_requested()) {
+        {
+            std::lock_guard lock(_mutex);
+            Unit& unit = _units.find(id)->second;
+            unit.LastError = AdErrorCode::NotInitialized;
+            unit.LastErrorText = "the network has not started";
+            ++unit.LoadsFailed;
+        }
+        RaiseLoadFailed(id, kind, AdErrorCode::NotInitialized);
+        return;
+    }
+    TasksUtils::AvoidUnobserved(RunLoad(id, kind, _stop.get_token()));
+}
+
+Task<> HouseAdsSdk::RunLoad(std::string adUnitId, AdCreativeKind kind, std::stop_token token) {
+    // The network, not the caller, keeps itself alive while the load runs.
+    const std::shared_ptr<HouseAdsSdk> self = shared_from_this();
+    co_await SwitchToThreadPool();
+    while (true) {
+        const auto started = Clock::now();
+        Outcome outcome = co_await LoadCreative(adUnitId, kind, token);
+        if (outcome.IsCanceled || token.stop_requested()) {
+            co_return;
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        const bool isFailed = !outcome.Ad;
+        bool isBanner = false;
+        {
+            std::lock_guard lock(_mutex);
+            Unit& unit = _units.find(adUnitId)->second;
+            unit.LastLoadTime = took;
+            isBanner = unit.IsBanner;
+        }
+        Finish(adUnitId, kind, std::move(outcome));
+        if (!isFailed || !isBanner) {
+            co_return;
+        }
+        // A banner keeps trying: the band stays free for it only while one is loaded.
+        co_await Delay(_options.BannerRetry, token, TimeKind::Wall);
+        if (token.stop_requested()) {
+            co_return;
+        }
+        std::lock_guard lock(_mutex);
+        _units.find(adUnitId)->second.State = HouseAdState::Loading;
+    }
+}
+
+Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCreativeKind kind, std::stop_token token) {
+    Outcome outcome;
+    bool hasInventory = HasInventory();
+    if (!hasInventory) {
+        hasInventory = co_await FetchInventory(token);
+    }
+    if (token.stop_requested()) {
+        outcome.IsCanceled = true;
+        co_return outcome;
+    }
+    if (!hasInventory) {
+        std::lock_guard lock(_mutex);
+        outcome.Error = _inventoryErrorCode;
+        outcome.ErrorText = _inventoryError;
+        co_return outcome;
+    }
+    std::optional<AdCreative> picked;
+    {
+        std::lock_guard lock(_mutex);
+        if (const AdCreative* creative = _inventory->Pick(adUnitId, kind, _pickCounter.fetch_add(0x9E3779B97F4A7C15ull))) {
+            picked = *creative;
+        }
+    }
+    if (!picked) {
+        outcome.Error = AdErrorCode::NoFill;
+        outcome.ErrorText = "no " + std::string(AdInventory::KindName(kind)) + " to serve";
+        co_return outcome;
+    }
+    auto ad = std::make_shared<Loaded>();
+    ad->Creative = *picked;
+    for (const AdCreativeFile& file : ad->Creative.Files) {
+        const std::filesystem::path target = _options.CacheFolder / file.Path;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(target, ec)) {
+            std::filesystem::create_directories(target.parent_path(), ec);
+            HttpRequest request;
+            request.Url = AddressOf(file.Path);
+            request.TargetFile = target;
+            request.IdleTimeout = _options.IdleTimeout;
+            request.TimeLimit = _options.TimeLimit;
+            request.MaxBodyBytes = _options.MaxCreativeBytes;
+            const HttpResponse response = co_await _http->Send(std::move(request), token);
+            if (response.Failure == HttpFailure::RequestCanceled || token.stop_requested()) {
+                outcome.IsCanceled = true;
+                co_return outcome;
+            }
+            if (!response.IsSuccess()) {
+                outcome.Error = response.Status == 404 ? AdErrorCode::NoFill : CodeFor(response);
+                outcome.ErrorText = file.Path + ": " + DescribeFailure(response);
+                co_return outcome;
+            }
+        }
+        // Checked every time, from the cache too: a file that fails is removed, so the next load
+        // fetches it afresh.
+        std::string problem;
+        if (kind == AdCreativeKind::Rewarded) {
+            if (!VideoDecoder::Probe(target, problem)) {
+                problem = "not a playable video: " + problem;
+            }
+            ad->VideoFile = target;
+        } else {
+            std::ifstream in(target, std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto size = PictureSize(bytes);
+            if (!size) {
+                problem = "not a PNG or JPEG picture";
+            } else if (size->first > MaxPictureSide || size->second > MaxPictureSide ||
+                       static_cast<std::uint64_t>(size->first) * size->second > MaxPicturePixels) {
+                problem = "a picture of " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+                          " is larger than the network shows";
+            } else if (SurfacePtr picture = Resources::DecodeImage(std::as_bytes(std::span(bytes)), file.Path)) {
+                ad->Pictures.push_back(std::move(picture));
+            } else {
+                problem = "the picture cannot be decoded";
+            }
+        }
+        if (!problem.empty()) {
+            std::filesystem::remove(target, ec);
+            outcome.Error = AdErrorCode::BadCreative;
+            outcome.ErrorText = file.Path + ": " + problem;
+            co_return outcome;
+        }
+    }
+    TrimCache();
+    outcome.Ad = std::move(ad);
+    co_return outcome;
+}
+
+void HouseAdsSdk::Finish(const std::string& adUnitId, AdCreativeKind kind, Outcome outcome) {
+    const bool isLoaded = outcome.Ad != nullptr;
+    bool isBannerShown = false;
+    {
+        std::lock_guard lock(_mutex);
+        Unit& unit = _units.find(adUnitId)->second;
+        if (isLoaded) {
+            unit.State = HouseAdState::Ready;
+            unit.Ready = std::move(outcome.Ad);
+            ++unit.LoadsSucceeded;
+        } else {
+            unit.State = HouseAdState::Failed;
+            unit.LastError = outcome.Error;
+            unit.LastErrorText = outcome.ErrorText;
+            ++unit.LoadsFailed;
+        }
+        isBannerShown = unit.IsBanner && unit.IsBannerShown;
+    }
+    if (isLoaded) {
+        Log::Info("[House ads] [{}] loaded", adUnitId);
+        RaiseLoaded(adUnitId, kind);
+        if (isBannerShown) {
+            MainThreadHelper::Run([weak = weak_from_this(), adUnitId] {
+                if (auto sdk = weak.lock()) {
+                    sdk->RefreshBanner(adUnitId);
+                }
+            });
+        }
+    } else {
+        Log::Warning("[House ads] [{}] load failed ({}): {}", adUnitId, AdErrorCodeName(outcome.Error), outcome.ErrorText);
+        RaiseLoadFailed(adUnitId, kind, outcome.Error);
+    }
+}
+
+void HouseAdsSdk::RaiseLoaded(const std::string& adUnitId, AdCreativeKind kind) {
+    switch (kind) {
+        case AdCreativeKind::Interstitial: InterstitialLoaded.Invoke(adUnitId); break;
+        case AdCreativeKind::Rewarded: RewardedAdLoaded.Invoke(adUnitId); break;
+        case AdCreativeKind::Banner: BannerLoaded.Invoke(adUnitId); break;
+    }
+}
+
+void HouseAdsSdk::RaiseLoadFailed(const std::string& adUnitId, AdCreativeKind kind, AdErrorCode code) {
+    switch (kind) {
+        case AdCreativeKind::Interstitial: InterstitialLoadFailed.Invoke(adUnitId, code); break;
+        case AdCreativeKind::Rewarded: RewardedAdLoadFailed.Invoke(adUnitId, code); break;
+        case AdCreativeKind::Banner: BannerLoadFailed.Invoke(adUnitId, code); break;
+    }
+}
+
+std::shared_ptr<HouseAdsSdk::Loaded> HouseAdsSdk::TakeForShow(std::string_view adUnitId, AdCreativeKind kind) {
+    std::lock_guard lock(_mutex);
+    const auto found = _units.find(adUnitId);
+    if (found == _units.end() || found->second.Kind != kind || found->second.State != HouseAdState::Ready ||
+        HouseAdView::Current()) {
+        return nullptr;
+    }
+    Unit& unit = found->second;
+    unit.State = HouseAdState::Showing;
+    unit.ShowingCreative = unit.Ready->Creative.Id;
+    return std::move(unit.Ready);
+}
+
+void HouseAdsSdk::ShowEnded(const std::string& adUnitId) {
+    std::lock_guard lock(_mutex);
+    Unit& unit = _units.find(adUnitId)->second;
+    unit.State = HouseAdState::Idle;
+    unit.ShowingCreative.clear();
+}
+
+void HouseAdsSdk::ShowInterstitial(std::string_view adUnitId) {
+    const std::string id(adUnitId);
+    std::shared_ptr<Loaded> ad = TakeForShow(id, AdCreativeKind::Interstitial);
+    if (!ad) {
+        Log::Warning("[House ads] [{}] nothing to show", id);
+        return;
+    }
+    // The picture whose shape is closer to the screen's.
+    const float screenAspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / Screen::Height() : 0.5625f;
+    std::size_t best = 0;
+    float bestDistance = 1e9f;
+    for (std::size_t i = 0; i < ad->Pictures.size(); ++i) {
+        const float aspect = static_cast<float>(ad->Pictures[i]->w) / std::max(1, ad->Pictures[i]->h);
+        const float distance = std::abs(std::log(aspect / screenAspect));
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    std::weak_ptr<HouseAdsSdk> weak = weak_from_this();
+    HouseAdCallbacks callbacks;
+    callbacks.Closed = [weak, id] {
+        if (auto sdk = weak.lock()) {
+            sdk->ShowEnded(id);
+            Log::Info("[House ads] [{}] interstitial closed", id);
+            sdk->InterstitialHidden.Invoke(id);
+        }
+    };
+    callbacks.Clicked = [](const std::string& url) { UrlOpener::Open(url); };
+    HouseAdView::ShowPicture(std::move(ad->Pictures[best]), ad->Creative.ClickUrl, ad->Creative.CloseDelay,
+                             std::move(callbacks));
+    Log::Info("[House ads] [{}] interstitial {} shown", id, ad->Creative.Id);
+    InterstitialDisplayed.Invoke(id);
+}
+
+void HouseAdsSdk::ShowRewardedAd(std::string_view adUnitId) {
+    const std::string id(adUnitId);
+    std::shared_ptr<Loaded> ad = TakeForShow(id, AdCreativeKind::Rewarded);
+    if (!ad) {
+        Log::Warning("[House ads] [{}] nothing to show", id);
+        return;
+    }
+    std::weak_ptr<HouseAdsSdk> weak = weak_from_this();
+    HouseAdCallbacks callbacks;
+    callbacks.Rewarded = [weak, id] {
+        if (auto sdk = weak.lock()) {
+            Log::Info("[House ads] [{}] video watched to the end", id);
+            sdk->RewardReceived.Invoke(id, AdReward{"hint", 1});
+        }
+    };
+    callbacks.Closed = [weak, id] {
+        if (auto sdk = weak.lock()) {
+            sdk->ShowEnded(id);
+            Log::Info("[House ads] [{}] video closed", id);
+            sdk->RewardedAdHidden.Invoke(id);
+        }
+    };
+    callbacks.Clicked = [](const std::string& url) { UrlOpener::Open(url); };
+    HouseAdView::ShowVideo(std::make_unique<VideoDecoder>(ad->VideoFile), ad->Creative.ClickUrl, std::move(callbacks));
+    Log::Info("[House ads] [{}] video {} shown", id, ad->Creative.Id);
+    RewardedAdDisplayed.Invoke(id);
+}
+
+void HouseAdsSdk::CreateBanner(std::string_view adUnitId, BannerPosition position) {
+    {
+        std::lock_guard lock(_mutex);
+        auto [found, isNew] = _units.try_emplace(std::string(adUnitId));
+        if (isNew) {
+            found->second.Id = std::string(adUnitId);
+            found->second.Kind = AdCreativeKind::Banner;
+            _order.emplace_back(adUnitId);
+        }
+        found->second.IsBanner = true;
+    }
+    StartLoad(adUnitId, AdCreativeKind::Banner);
+}
+
+void HouseAdsSdk::SetBannerBackgroundColor(std::string_view adUnitId, Color color) {
+    {
+        std::lock_guard lock(_mutex);
+        auto found = _units.find(adUnitId);
+        if (found == _units.end()) {
+            return;
+        }
+        found->second.BannerColor = color;
+    }
+    if (_shownBanner == adUnitId) {
+        RefreshBanner(_shownBanner);
+    }
+}
+
+void HouseAdsSdk::ShowBanner(std::string_view adUnitId) {
+    {
+        std::lock_guard lock(_mutex);
+        auto found = _units.find(adUnitId);
+        if (found == _units.end() || !found->second.IsBanner) {
+            Log::Warning("[House ads] [{}] no such banner", adUnitId);
+            return;
+        }
+        found->second.IsBannerShown = true;
+    }
+    _shownBanner = std::string(adUnitId);
+    RefreshBanner(_shownBanner);
+}
+
+void HouseAdsSdk::HideBanner(std::string_view adUnitId) {
+    {
+        std::lock_guard lock(_mutex);
+        auto found = _units.find(adUnitId);
+        if (found != _units.end()) {
+            found->second.IsBannerShown = false;
+        }
+    }
+    if (_shownBanner == adUnitId) {
+        _shownBanner.clear();
+        HouseAdBanner::Hide();
+    }
+}
+
+void HouseAdsSdk::RefreshBanner(const std::string& adUnitId) {
+    std::shared_ptr<Loaded> ad;
+    Color background;
+    {
+        std::lock_guard lock(_mutex);
+        auto found = _units.find(adUnitId);
+        if (found == _units.end() || !found->second.IsBannerShown) {
+            return;
+        }
+        ad = found->second.Ready;
+        background = found->second.BannerColor;
+    }
+    if (!ad || _stop.stop_requested()) {
+        return;
+    }
+    std::vector<SDL_Surface*> frames;
+    for (const SurfacePtr& picture : ad->Pictures) {
+        frames.push_back(picture.get());
+    }
+    HouseAdBanner::Show(frames, ad->Creative.Duration, background, ad->Creative.ClickUrl,
+                        [](const std::string& url) { UrlOpener::Open(url); });
+}
+
+void HouseAdsSdk::SetHasUserConsent(bool hasUserConsent) {
+    _hasConsent = hasUserConsent;
+    Log::Info("[House ads] consent to personalised ads: {}", hasUserConsent ? "yes" : "no");
+}
+
+void HouseAdsSdk::ShowMediationDebugger() {
+    HouseAdDebugger::Open([weak = weak_from_this()] {
+        std::vector<std::string> lines;
+        const auto sdk = weak.lock();
+        if (!sdk) {
+            return lines;
+        }
+        lines.push_back(std::string(NetworkName) + " at " + sdk->_options.BaseUrl);
+        lines.push_back(std::string("Consent: ") + (sdk->HasUserConsent() ? "personalised" : "non-personalised") +
+                        "   Inventory: " + (sdk->HasInventory() ? "fetched" : "none (" + sdk->InventoryError() + ")"));
+        for (const HouseAdUnitStatus& unit : sdk->Status()) {
+            std::string line = unit.AdUnitId + " (" + std::string(AdInventory::KindName(unit.Kind)) + "): " +
+                               std::string(StateName(unit.State));
+            if (!unit.CreativeId.empty()) {
+                line += " " + unit.CreativeId;
+            }
+            line += "\n    loads " + std::to_string(unit.LoadsSucceeded) + " ok, " + std::to_string(unit.LoadsFailed) +
+                    " failed";
+            if (unit.LastLoadTime) {
+                line += ", last took " + std::to_string(unit.LastLoadTime->count()) + " ms";
+            }
+            if (unit.LastError) {
+                line += "\n    last error " + std::string(AdErrorCodeName(*unit.LastError)) + ": " + unit.LastErrorText;
+            }
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    });
+}
+
+std::vector<HouseAdUnitStatus> HouseAdsSdk::Status() const {
+    std::lock_guard lock(_mutex);
+    std::vector<HouseAdUnitStatus> list;
+    for (const std::string& id : _order) {
+        const Unit& unit = _units.find(id)->second;
+        HouseAdUnitStatus status;
+        status.AdUnitId = unit.Id;
+        status.Kind = unit.Kind;
+        status.State = unit.State;
+        status.CreativeId = unit.Ready ? unit.Ready->Creative.Id : unit.ShowingCreative;
+        status.LastError = unit.LastError;
+        status.LastErrorText = unit.LastErrorText;
+        status.LastLoadTime = unit.LastLoadTime;
+        status.LoadsSucceeded = unit.LoadsSucceeded;
+        status.LoadsFailed = unit.LoadsFailed;
+        list.push_back(std::move(status));
+    }
+    return list;
+}
+
+void HouseAdsSdk::TrimCache() {
+    std::error_code ec;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::uint64_t total = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(_options.CacheFolder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) {
+            total += it->file_size(ec);
+            files.emplace_back(it->last_write_time(ec), it->path());
+        }
+    }
+    if (total <= _options.MaxCacheBytes) {
+        return;
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& [time, path] : files) {
+        if (total <= _options.MaxCacheBytes) {
+            break;
+        }
+        const std::uint64_t size = std::filesystem::file_size(path, ec);
+        if (std::filesystem::remove(path, ec)) {
+            total -= std::min(total, size);
+        }
+    }
+}
+
+}  // namespace orvia
