@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/io/ImageHeader.h"
 #include "platform/HouseAdBanner.h"
 #include "platform/HouseAdDebugger.h"
 #include "platform/HouseAdView.h"
@@ -22,68 +24,6 @@
 namespace orvia {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The size a PNG or JPEG header gives, read before anything is decoded; nothing for bytes that
-// are neither or a header that breaks off.
-std::optional<std::pair<int, int>> PictureSize(std::span<const std::uint8_t> bytes) {
-    auto be16 = [&](std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; };
-    auto be32 = [&](std::size_t at) {
-        return (static_cast<std::uint32_t>(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
-    };
-    static constexpr std::uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 24 && std::equal(std::begin(PngSignature), std::end(PngSignature), bytes.begin()) &&
-        std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
-        const std::uint32_t width = be32(16);
-        const std::uint32_t height = be32(20);
-        if (width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF) {
-            return std::pair{static_cast<int>(std::min<std::uint32_t>(width, 1u << 30)),
-                             static_cast<int>(std::min<std::uint32_t>(height, 1u << 30))};
-        }
-        return std::nullopt;
-    }
-    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        return std::nullopt;
-    }
-    // Walk the JPEG's segments to its frame header (any SOF marker but DHT, JPG and DAC).
-    std::size_t at = 2;
-    while (at + 4 <= bytes.size()) {
-        if (bytes[at] != 0xFF) {
-            return std::nullopt;
-        }
-        const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        const int length = be16(at + 2);
-        if (length < 2) {
-            return std::nullopt;
-        }
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (isFrame) {
-            if (at + 9 > bytes.size()) {
-                return std::nullopt;
-            }
-            const int height = be16(at + 5);
-            const int width = be16(at + 7);
-            if (width <= 0 || height <= 0) {
-                return std::nullopt;
-            }
-            return std::pair{width, height};
-        }
-        if (marker == 0xDA || marker == 0xD9) {
-            return std::nullopt;
-        }
-        at += 2 + static_cast<std::size_t>(length);
-    }
-    return std::nullopt;
-}
 
 AdErrorCode CodeFor(const HttpResponse& response) {
     switch (response.Failure) {
@@ -139,6 +79,9 @@ struct HouseAdsSdk::Unit {
     std::optional<std::chrono::milliseconds> LastLoadTime;
     int LoadsSucceeded = 0;
     int LoadsFailed = 0;
+    // Failures in a row, and until when a load answers the last one again at once.
+    int FailuresInARow = 0;
+    IClock::SteadyTime RetryAt{};
     // Banners.
     bool IsBanner = false;
     bool IsBannerShown = false;
@@ -165,6 +108,16 @@ HouseAdsSdk::HouseAdsSdk(std::shared_ptr<HttpClient> http, Options options)
 }
 
 HouseAdsSdk::~HouseAdsSdk() { _stop.request_stop(); }
+
+IClock::SteadyTime HouseAdsSdk::Now() const { return _options.Clock ? _options.Clock->SteadyNow() : Time::Clock().SteadyNow(); }
+
+std::chrono::milliseconds HouseAdsSdk::BackoffAfter(int failures) const {
+    std::chrono::milliseconds wait = _options.FailureBackoff;
+    for (int i = 1; i < failures && wait < _options.MaxFailureBackoff; ++i) {
+        wait *= 2;
+    }
+    return std::min(wait, _options.MaxFailureBackoff);
+}
 
 void HouseAdsSdk::Shutdown() {
     _stop.request_stop();
@@ -231,6 +184,8 @@ Task<bool> HouseAdsSdk::FetchInventory(std::stop_token token) {
     } else if (!_inventory) {
         _inventoryError = error;
         _inventoryErrorCode = code;
+        ++_inventoryFailures;
+        _inventoryRetryAt = Now() + BackoffAfter(_inventoryFailures);
     }
     co_return _inventory.has_value();
 }
@@ -265,6 +220,8 @@ bool HouseAdsSdk::IsReady(std::string_view adUnitId, AdCreativeKind kind) const 
 void HouseAdsSdk::StartLoad(std::string_view adUnitId, AdCreativeKind kind) {
     const std::string id(adUnitId);
     bool isReady = false;
+    bool isHeldBack = false;
+    AdErrorCode heldBackCode = AdErrorCode::Unspecified;
     {
         std::lock_guard lock(_mutex);
         auto [found, isNew] = _units.try_emplace(id);
@@ -279,13 +236,19 @@ void HouseAdsSdk::StartLoad(std::string_view adUnitId, AdCreativeKind kind) {
             return;
         }
         isReady = unit.State == HouseAdState::Ready && unit.Kind == kind;
-        if (!isReady && _isInitialized && !_stop.stop_requested()) {
+        isHeldBack = !isReady && unit.State == HouseAdState::Failed && unit.LastError && Now() < unit.RetryAt;
+        heldBackCode = unit.LastError.value_or(AdErrorCode::Unspecified);
+        if (!isReady && !isHeldBack && _isInitialized && !_stop.stop_requested()) {
             unit.Kind = kind;
             unit.State = HouseAdState::Loading;
         }
     }
     if (isReady) {
         RaiseLoaded(id, kind);
+        return;
+    }
+    if (isHeldBack) {
+        RaiseLoadFailed(id, kind, heldBackCode);
         return;
     }
     if (!_isInitialized || _stop.stop_requested()) {
@@ -307,12 +270,12 @@ Task<> HouseAdsSdk::RunLoad(std::string adUnitId, AdCreativeKind kind, std::stop
     const std::shared_ptr<HouseAdsSdk> self = shared_from_this();
     co_await SwitchToThreadPool();
     while (true) {
-        const auto started = Clock::now();
+        const auto started = Now();
         Outcome outcome = co_await LoadCreative(adUnitId, kind, token);
         if (outcome.IsCanceled || token.stop_requested()) {
             co_return;
         }
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - started);
         const bool isFailed = !outcome.Ad;
         bool isBanner = false;
         {
@@ -337,8 +300,14 @@ Task<> HouseAdsSdk::RunLoad(std::string adUnitId, AdCreativeKind kind, std::stop
 
 Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCreativeKind kind, std::stop_token token) {
     Outcome outcome;
-    bool hasInventory = HasInventory();
-    if (!hasInventory) {
+    bool hasInventory = false;
+    bool isInventoryHeldBack = false;
+    {
+        std::lock_guard lock(_mutex);
+        hasInventory = _inventory.has_value();
+        isInventoryHeldBack = !hasInventory && _inventoryFailures > 0 && Now() < _inventoryRetryAt;
+    }
+    if (!hasInventory && !isInventoryHeldBack) {
         hasInventory = co_await FetchInventory(token);
     }
     if (token.stop_requested()) {
@@ -398,13 +367,17 @@ Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCre
         } else {
             std::ifstream in(target, std::ios::binary);
             const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const auto size = PictureSize(bytes);
-            if (!size) {
-                problem = "not a PNG or JPEG picture";
-            } else if (size->first > MaxPictureSide || size->second > MaxPictureSide ||
-                       static_cast<std::uint64_t>(size->first) * size->second > MaxPicturePixels) {
-                problem = "a picture of " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+            // The header first: a picture claiming a huge size is refused before it is decoded.
+            std::string reason;
+            const auto header = ImageHeader::Check(bytes, ImageHeader::MaxSmallImagePixels, reason);
+            if (!header) {
+                problem = reason;
+            } else if (header->Width > static_cast<std::uint32_t>(MaxPictureSide) ||
+                       header->Height > static_cast<std::uint32_t>(MaxPictureSide)) {
+                problem = "a picture of " + std::to_string(header->Width) + " x " + std::to_string(header->Height) +
                           " is larger than the network shows";
+            } else if (!ImageHeader::IsComplete(bytes)) {
+                problem = "the picture is cut off before its end";
             } else if (SurfacePtr picture = Resources::DecodeImage(std::as_bytes(std::span(bytes)), file.Path)) {
                 ad->Pictures.push_back(std::move(picture));
             } else {
@@ -432,11 +405,14 @@ void HouseAdsSdk::Finish(const std::string& adUnitId, AdCreativeKind kind, Outco
         if (isLoaded) {
             unit.State = HouseAdState::Ready;
             unit.Ready = std::move(outcome.Ad);
+            unit.FailuresInARow = 0;
             ++unit.LoadsSucceeded;
         } else {
             unit.State = HouseAdState::Failed;
             unit.LastError = outcome.Error;
             unit.LastErrorText = outcome.ErrorText;
+            ++unit.FailuresInARow;
+            unit.RetryAt = Now() + BackoffAfter(unit.FailuresInARow);
             ++unit.LoadsFailed;
         }
         isBannerShown = unit.IsBanner && unit.IsBannerShown;

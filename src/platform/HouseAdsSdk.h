@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Clock.h"
 #include "platform/AdInventory.h"
 #include "platform/IAdsSdk.h"
 #include "tasks/Task.h"
@@ -43,7 +44,7 @@ struct HouseAdUnitStatus {
 // "ads/ads.json" below the ad server's base address; a load picks one creative of the unit by
 // weight and downloads its files through the game's HTTP client into a cache folder (each file
 // written as ".part" and renamed when complete, with idle and total time limits, cancelled when
-// the network goes), then checks them off the main thread — picture headers against a size limit
+// the network goes), then checks them off the main thread — picture headers against ImageHeader's limits
 // before they are decoded, videos opened and a first picture decoded — and answers loaded, or
 // load failed with NoFill (nothing to serve), NoNetwork, NetworkTimeout, NetworkError or
 // BadCreative. The player's consent goes with every request as "consent=1" or "consent=0".
@@ -67,13 +68,21 @@ public:
         std::uint64_t MaxCacheBytes = 128ull * 1024 * 1024;
         // A failed banner load is tried again after this long.
         std::chrono::milliseconds BannerRetry{15'000};
+        // After a failed load the unit answers further loads with the same failure, at once,
+        // for this long (doubling with every failure in a row, up to MaxFailureBackoff), so a
+        // game that asks again every 0.3 s does not hammer a server that is down. The same
+        // holds for fetching the inventory.
+        std::chrono::milliseconds FailureBackoff{2'000};
+        std::chrono::milliseconds MaxFailureBackoff{60'000};
+        // Times the backoff and the load times; null reads Time::Clock() at each use.
+        const IClock* Clock = nullptr;
         // Seeds the weighted choice of creatives.
         std::uint64_t Seed = 0;
     };
 
-    // Pictures larger than this (either side, or in all) are refused before they are decoded.
+    // Pictures wider or taller than this are refused before they are decoded (and any larger in
+    // all than ImageHeader's limit for small pictures).
     static constexpr int MaxPictureSide = 4096;
-    static constexpr std::uint64_t MaxPicturePixels = 4096ull * 4096;
     static constexpr std::string_view NetworkName = "Orvia house ads";
 
     static std::shared_ptr<HouseAdsSdk> Create(std::shared_ptr<HttpClient> http, Options options);
@@ -133,6 +142,8 @@ private:
     void ShowEnded(const std::string& adUnitId);
     void RefreshBanner(const std::string& adUnitId);
     void TrimCache();
+    IClock::SteadyTime Now() const;
+    std::chrono::milliseconds BackoffAfter(int failures) const;
 
     std::shared_ptr<HttpClient> _http;
     Options _options;
@@ -146,6 +157,8 @@ private:
     std::optional<AdInventory> _inventory;
     std::string _inventoryError;
     AdErrorCode _inventoryErrorCode = AdErrorCode::NetworkError;
+    IClock::SteadyTime _inventoryRetryAt{};
+    int _inventoryFailures = 0;
     std::vector<std::string> _order;
     std::map<std::string, Unit, std::less<>> _units;
     // Main thread only.

@@ -73,6 +73,11 @@ public:
             command += " --open-level '" + openLevel + "'";
         }
         command += " --window " + std::to_string(_width) + "x" + std::to_string(_height);
+        if (!_hasHouseAds) {
+            // A folder the server does not have: every ad load finds nothing to fill, so no
+            // interstitial or banner comes between a script and the screens it drives.
+            command += " --setting ads_server_url=no-house-ads/";
+        }
         command += " > '" + logFile.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(logFile);
@@ -91,6 +96,8 @@ public:
         const float scale = std::exp2(0.5f * std::log2(window.x / 1080.0f) + 0.5f * std::log2(window.y / 1920.0f));
         return (pixel - window * 0.5f) / scale + glm::vec2(540.0f, 960.0f);
     }
+    // Whether the game gets the demo's house ads (off unless a test is about ads).
+    void SetHouseAds(bool hasHouseAds) { _hasHouseAds = hasHouseAds; }
 
     const std::string& Log() const { return _log; }
     std::filesystem::path Data() const { return _folder.Path() / "data"; }
@@ -237,6 +244,7 @@ private:
     std::string _log;
     int _width = 540;
     int _height = 960;
+    bool _hasHouseAds = false;
 };
 
 }  // namespace orvia::test

@@ -318,13 +318,32 @@ TEST_F(HouseAdsSdkTest, LoadFailuresCarryTheirCodeAndLeaveNothingHalfWritten) {
     }
 }
 
-TEST_F(HouseAdsSdkTest, AnInventoryThatCannotBeFetchedIsFetchedAgainByTheNextLoad) {
+TEST_F(HouseAdsSdkTest, AfterAFailureLoadsAnswerAtOnceUntilTheBackoffHasPassed) {
+    // The game asks again 0.3 s after every failure; the server hears from the network only once
+    // the backoff (2 s of the frame clock here) has passed.
     Fault("500@ads/ads.json#1");
     Start();
     EXPECT_FALSE(_sdk->HasInventory());
     EXPECT_NE(_sdk->InventoryError().find("HTTP 500"), std::string::npos) << _sdk->InventoryError();
+    EXPECT_EQ(Load(Rewarded, AdCreativeKind::Rewarded), std::string("rewarded failed ") + Rewarded + " NetworkError");
+    EXPECT_EQ(_server->RequestCount("ads/ads.json"), 1u);
+    _app.StepFrames(130);
     EXPECT_EQ(Load(Rewarded, AdCreativeKind::Rewarded), std::string("rewarded loaded ") + Rewarded);
     EXPECT_EQ(_server->RequestCount("ads/ads.json"), 2u);
+
+    Fault("500@ads/interstitials/*");
+    EXPECT_EQ(Load(Interstitial, AdCreativeKind::Interstitial),
+              std::string("interstitial failed ") + Interstitial + " NetworkError");
+    const std::size_t asked = _server->RequestCount("ads/interstitials/*");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Load(Interstitial, AdCreativeKind::Interstitial),
+                  std::string("interstitial failed ") + Interstitial + " NetworkError");
+        _app.StepFrames(18);
+    }
+    EXPECT_EQ(_server->RequestCount("ads/interstitials/*"), asked);
+    _server->ClearFaults();
+    _app.StepFrames(60);
+    EXPECT_EQ(Load(Interstitial, AdCreativeKind::Interstitial), std::string("interstitial loaded ") + Interstitial);
 }
 
 TEST_F(HouseAdsSdkTest, ALoadBeforeTheStartFailsAsNotInitialized) {

@@ -1,5 +1,6 @@
 #include "validate/AdInventoryCheck.h"
 
+#include "engine/io/ImageHeader.h"
 #include "image/Surface.h"
 #include "platform/AdInventory.h"
 #include "platform/VideoDecoder.h"
@@ -118,7 +119,13 @@ private:
             }
             return;
         }
-        const Surface picture = Surface::Load(path, error);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!ImageHeader::Check(bytes, ImageHeader::MaxSmallImagePixels, error)) {
+            Error(entry.Path, "(file)", "not a picture the game can decode: " + error);
+            return;
+        }
+        const Surface picture = Surface::Decode(bytes.data(), bytes.size(), error);
         if (!picture) {
             Error(entry.Path, "(file)", "not a picture the game can decode: " + error);
             return;
