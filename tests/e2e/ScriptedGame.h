@@ -67,7 +67,8 @@ public:
         std::ofstream(file) << script;
         const std::filesystem::path logFile = _folder.Path() / (name + ".log");
         std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + ORVIA_BINARY_DIR +
-                              "/orvia' --headless --content-dir '" + testing::DemoContent::Get().Server().string() +
+                              "/orvia' --headless --content-dir '" +
+                              (_content.empty() ? testing::DemoContent::Get().Server() : _content).string() +
                               "' --data-dir '" + Data().string() + "' --script '" + file.string() + "'";
         if (!openLevel.empty()) {
             command += " --open-level '" + openLevel + "'";
@@ -98,6 +99,8 @@ public:
     }
     // Whether the game gets the demo's house ads (off unless a test is about ads).
     void SetHouseAds(bool hasHouseAds) { _hasHouseAds = hasHouseAds; }
+    // Serves this content folder instead of the shared demo content.
+    void SetContent(std::filesystem::path folder) { _content = std::move(folder); }
 
     const std::string& Log() const { return _log; }
     std::filesystem::path Data() const { return _folder.Path() / "data"; }
@@ -245,6 +248,7 @@ private:
     int _width = 540;
     int _height = 960;
     bool _hasHouseAds = false;
+    std::filesystem::path _content;
 };
 
 }  // namespace orvia::test
