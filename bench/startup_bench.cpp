@@ -1,15 +1,30 @@
-// Time from process start to the first frame of "Main", headless, with the content cached, next
-// to the time a bare SDL program needs for its first frame on the same machine. Each figure is
-// measured from outside: this program starts the process and waits for the line that reports
-// the frame, so dynamic loading and everything before main counts.
+// Time from process start to the first frame of "Main", with the content cached, next to the time
+// a bare SDL program needs for its first frame, in each video driver alike: the software driver
+// (the game headless, drawing into an offscreen surface; the bare program the same) and GL (the
+// game in a window of the offscreen driver, Mesa's llvmpipe; the bare program a window with the
+// accelerated renderer). Each figure is measured from outside: this program starts the process
+// and waits for the line that reports the frame, so dynamic loading and everything before main
+// counts. Runs alternate game and bare program; the figures are medians.
 //
 //   build/release/bench/startup_bench [--game PATH] [--content DIR] [--runs N]
+//                                     [--driver software|gl|all] [--levels N,N,...]
 //
 // The game runs with the embedded content server on DIR (default build/demo-content, made by
 // scripts/run) and a data folder of its own that a first, unmeasured run fills (catalogue,
-// banners, player data); the consent is taken as given.
+// banners, player data); the consent is taken as given. `--levels` also measures catalogues of
+// that many levels (default 10000; 0 leaves it at the demo's own): a copy of DIR whose catalogue
+// repeats the demo's levels under new names.
+//
+// "fades off" takes the loading indicator's fade-in, which the switch to "Main" waits for,
+// off the drawn time. Peak memory is the process's high-water mark (VmHWM) when the figure is
+// taken: for the game once "Main" is uncovered.
+
+// The loading indicator's header leans on the node being known.
+#include "engine/core/Node.h"
+#include "ui/LoadingBlocker.h"
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +34,7 @@
 #include <fstream>
 #include <optional>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,27 +45,50 @@ namespace {
 constexpr const char* BareLine = "[Bare] first frame";
 constexpr const char* MainDrawnLine = "[Startup] Main drawn after";
 constexpr const char* MainUncoveredLine = "[Startup] Main uncovered after";
+constexpr double FadeMilliseconds = orvia::LoadingBlocker::FadeDuration * 1000.0;
+constexpr int Width = 540;
+constexpr int Height = 960;
 
-// The bare program: a window (hidden on a headless machine) with the software renderer, one
-// cleared frame presented.
-int RunBare() {
+// The bare program: one cleared frame presented, then it waits to be stopped (so its memory can
+// be read). "software" draws into an offscreen surface as the headless game does; "gl" opens a
+// window with the accelerated renderer as the windowed game does.
+int RunBare(const std::string& driver) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 540, 960, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (driver == "software") {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    } else {
+        window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Width, Height,
+                                  SDL_WINDOW_SHOWN);
+        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    }
     if (!renderer) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
         return 1;
     }
     SDL_SetRenderDrawColor(renderer, 244, 241, 235, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
-    std::printf("%s\n", BareLine);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    std::printf("%s (%s)\n", BareLine, info.name ? info.name : "?");
     std::fflush(stdout);
+    for (int i = 0; i < 1000; ++i) {
+        SDL_Delay(10);
+    }
     SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    if (surface) {
+        SDL_FreeSurface(surface);
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+    }
     SDL_Quit();
     return 0;
 }
@@ -57,10 +96,24 @@ int RunBare() {
 struct Timing {
     std::optional<double> first;   // ms to the first marker
     std::optional<double> second;  // ms to the second marker, when asked for
+    double peakMiB = 0.0;          // VmHWM once the last marker was seen
 };
 
-// Starts `argv`, reads its output until `first` (and `second`, when given) appear, then stops it.
-Timing Measure(const std::vector<std::string>& argv, const std::string& first, const std::string& second = {}) {
+double PeakMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atof(line.c_str() + 6) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Starts `argv` with `env` added, reads its output until `first` (and `second`, when given)
+// appear, then stops it.
+Timing Measure(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& first,
+               const std::string& second = {}) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         return {};
@@ -71,6 +124,9 @@ Timing Measure(const std::vector<std::string>& argv, const std::string& first, c
         dup2(pipeFds[1], STDOUT_FILENO);
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
+        for (const std::string& entry : env) {
+            putenv(const_cast<char*>(entry.c_str()));
+        }
         std::vector<char*> args;
         for (const std::string& arg : argv) {
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -98,6 +154,7 @@ Timing Measure(const std::vector<std::string>& argv, const std::string& first, c
             timing.second = elapsed;
         }
         if (timing.first && (second.empty() || timing.second)) {
+            timing.peakMiB = PeakMiB(child);
             break;
         }
     }
@@ -113,16 +170,110 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// A copy of `content` whose catalogue holds `levels` levels: the demo's levels again and again
+// under new names, their previews the demo's. Beside `content` and made of hard links (the
+// content server serves no symbolic links), so it costs next to no space.
+std::filesystem::path MakeBigContent(const std::filesystem::path& content, int levels) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::absolute(content).parent_path() / ("startup-bench-content-" + std::to_string(levels));
+    fs::remove_all(out);
+    fs::create_directories(out / "previews");
+    for (const fs::directory_entry& entry : fs::directory_iterator(content)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "config.json" && name != "previews") {
+            fs::copy(entry.path(), out / name, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        }
+    }
+    std::ifstream in(content / "config.json");
+    nlohmann::ordered_json config = nlohmann::ordered_json::parse(in);
+    std::vector<nlohmann::ordered_json> originals;
+    for (const auto& pack : config["Packs"]) {
+        for (const auto& level : pack["Levels"]) {
+            originals.push_back(level);
+        }
+    }
+    if (originals.empty()) {
+        return content;
+    }
+    nlohmann::ordered_json released = config["Packs"][0];
+    released["Levels"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < levels; ++i) {
+        nlohmann::ordered_json level = originals[static_cast<std::size_t>(i) % originals.size()];
+        const fs::path preview = level["PreviewPath"].get<std::string>();
+        const std::string name = "bench-" + std::to_string(i) + ".jpg";
+        fs::create_hard_link(content / preview, out / "previews" / name);
+        level["PreviewPath"] = "previews/" + name;
+        released["Levels"].push_back(level);
+    }
+    config["Packs"] = nlohmann::ordered_json::array({released});
+    std::ofstream(out / "config.json") << config.dump(1);
+    return out;
+}
+
+struct Figures {
+    std::vector<double> drawn, uncovered, bare, gamePeak, barePeak;
+};
+
+std::optional<Figures> MeasureDriver(const std::string& self, const std::string& game, const std::string& driver,
+                                     const std::filesystem::path& content, int runs) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "orvia-startup-bench";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
+    std::vector<std::string> gameArgs{game, "--content-dir", content.string(), "--data-dir", data.string(),
+                                      "--frames", "100000"};
+    std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
+    if (driver == "software") {
+        gameArgs.push_back("--headless");
+        env.push_back("SDL_VIDEODRIVER=dummy");
+    } else {
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+    }
+    // Fills the cache.
+    if (!Measure(gameArgs, env, MainUncoveredLine).first) {
+        std::fprintf(stderr, "the game never reached Main (is %s built?)\n", game.c_str());
+        return std::nullopt;
+    }
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        const Timing timing = Measure(gameArgs, env, MainDrawnLine, MainUncoveredLine);
+        if (timing.first && timing.second) {
+            figures.drawn.push_back(*timing.first);
+            figures.uncovered.push_back(*timing.second);
+            figures.gamePeak.push_back(timing.peakMiB);
+        }
+        const Timing bare = Measure({self, "--bare", driver}, env, BareLine);
+        if (bare.first) {
+            figures.bare.push_back(*bare.first);
+            figures.barePeak.push_back(bare.peakMiB);
+        }
+    }
+    std::filesystem::remove_all(data);
+    return figures;
+}
+
+std::vector<int> ParseList(const std::string& text) {
+    std::vector<int> values;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        values.push_back(std::max(0, std::atoi(item.c_str())));
+    }
+    return values;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string game = (std::filesystem::path(argv[0]).parent_path().parent_path() / "orvia").string();
     std::string content = "build/demo-content";
+    std::string driverChoice = "all";
+    std::vector<int> levelCounts{0, 10'000};
     int runs = 9;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--bare") {
-            return RunBare();
+        if (arg == "--bare" && i + 1 < argc) {
+            return RunBare(argv[i + 1]);
         }
         if (arg == "--game" && i + 1 < argc) {
             game = argv[++i];
@@ -130,8 +281,16 @@ int main(int argc, char** argv) {
             content = argv[++i];
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--driver" && i + 1 < argc) {
+            driverChoice = argv[++i];
+        } else if (arg == "--levels" && i + 1 < argc) {
+            levelCounts = ParseList(argv[++i]);
+            levelCounts.insert(levelCounts.begin(), 0);
         } else {
-            std::fprintf(stderr, "usage: %s [--game PATH] [--content DIR] [--runs N]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--game PATH] [--content DIR] [--runs N] [--driver software|gl|all] "
+                         "[--levels N,...]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -139,40 +298,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", content.c_str());
         return 1;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "orvia-startup-bench";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    std::ofstream(data / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
-    const std::vector<std::string> gameArgs{game,         "--headless",  "--content-dir", content,
-                                            "--data-dir", data.string(), "--frames",      "100000"};
-    // Fills the cache.
-    const Timing warm = Measure(gameArgs, MainUncoveredLine);
-    if (!warm.first) {
-        std::fprintf(stderr, "the game never reached Main (is %s built?)\n", game.c_str());
-        return 1;
+    std::sort(levelCounts.begin(), levelCounts.end());
+    levelCounts.erase(std::unique(levelCounts.begin(), levelCounts.end()), levelCounts.end());
+    std::vector<std::string> drivers;
+    if (driverChoice == "all" || driverChoice == "software") {
+        drivers.push_back("software");
+    }
+    if (driverChoice == "all" || driverChoice == "gl") {
+        drivers.push_back("gl");
     }
 
-    std::vector<double> drawn;
-    std::vector<double> uncovered;
-    std::vector<double> bare;
-    for (int run = 0; run < runs; ++run) {
-        const Timing timing = Measure(gameArgs, MainDrawnLine, MainUncoveredLine);
-        if (timing.first && timing.second) {
-            drawn.push_back(*timing.first);
-            uncovered.push_back(*timing.second);
+    std::printf("%-9s %-8s %5s | %9s %9s %9s %9s | %8s %9s | %8s %8s\n", "driver", "levels", "runs", "bare ms",
+                "drawn ms", "fades off", "uncover", "ratio", "(covered)", "peak MiB", "bare MiB");
+    for (const int levels : levelCounts) {
+        const std::filesystem::path folder = levels > 0 ? MakeBigContent(content, levels) : std::filesystem::path(content);
+        for (const std::string& driver : drivers) {
+            const std::optional<Figures> figures = MeasureDriver(argv[0], game, driver, folder, runs);
+            if (!figures) {
+                return 1;
+            }
+            const double bare = Median(figures->bare);
+            const double drawn = Median(figures->drawn);
+            const double fadesOff = drawn - FadeMilliseconds;
+            std::printf("%-9s %-8s %5zu | %9.1f %9.1f %9.1f %9.1f | %7.1fx %8.1fx | %8.1f %8.1f\n", driver.c_str(),
+                        levels > 0 ? std::to_string(levels).c_str() : "demo", figures->drawn.size(), bare, drawn,
+                        fadesOff, Median(figures->uncovered), bare > 0 ? fadesOff / bare : 0.0,
+                        bare > 0 ? drawn / bare : 0.0, Median(figures->gamePeak), Median(figures->barePeak));
+            std::fflush(stdout);
         }
-        const Timing bareTiming = Measure({argv[0], "--bare"}, BareLine);
-        if (bareTiming.first) {
-            bare.push_back(*bareTiming.first);
+        if (levels > 0) {
+            std::filesystem::remove_all(folder);
         }
     }
-    std::printf("runs: %zu\n", drawn.size());
-    std::printf("bare SDL window, first frame:         median %7.1f ms\n", Median(bare));
-    std::printf("game, first frame of Main (covered):  median %7.1f ms\n", Median(drawn));
-    std::printf("game, Main uncovered (fade finished): median %7.1f ms\n", Median(uncovered));
-    std::filesystem::remove_all(data);
     return 0;
 }
