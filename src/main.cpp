@@ -20,6 +20,7 @@
 #include "save/DataStorage.h"
 #include "sample/CameraSample.h"
 #include "sample/SampleScene.h"
+#include "tasks/MainThreadHelper.h"
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"
 
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
     if (script) {
         script->Start();
     }
+    // Coroutines that come back from workers go on while the loop waits for its next frame.
+    app.SetIdleWait([](std::chrono::nanoseconds span) { orvia::MainThreadHelper::RunQueuedFor(span); });
     int code = app.Run();
     if (script) {
         code = script->Finish();

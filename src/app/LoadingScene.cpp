@@ -120,10 +120,13 @@ Task<> LoadingScene::RunLoadProcess(Handle<LoadingScene> self) {
         if (isConsentGiven) {
             PlayerGlobalSettings::IsGDPRAccepted().SetValue(true);
         }
+        // The catalogue does not depend on the connection check or the remote settings: it
+        // travels while they do.
+        ConfigLoader::Download catalogue = ConfigLoader::StartDownload();
         Task<> gameData = InitGameData();
         co_await gameData;
         SetProgress(self, GameDataProgress);
-        Task<LoadResult> content = ConfigLoader::LoadContent();
+        Task<LoadResult> content = ConfigLoader::LoadContent(std::move(catalogue));
         result = co_await content;
     } catch (const OperationCanceledException&) {
         result = LoadResult::Canceled;

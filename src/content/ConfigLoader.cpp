@@ -63,11 +63,36 @@ Task<RemoteConfig> ParseRemote(std::string text) {
     co_return remote;
 }
 
+// A catalogue of thousands of levels also takes longer than a frame to turn into a document
+// and back, so those steps run on a worker too.
+// The caller awaits it at once and keeps `config` meanwhile.
+Task<nlohmann::ordered_json> ToDocument(const GameConfig* config) {
+    co_await SwitchToThreadPool();
+    co_return config->ToDocument();
+}
+
+struct LocalConfig {
+    std::optional<GameConfig> Config;
+    ConfigError Error;
+};
+
+Task<LocalConfig> FromDocument(nlohmann::json document) {
+    co_await SwitchToThreadPool();
+    LocalConfig local;
+    local.Config = GameConfig::FromDocument(document, local.Error);
+    co_return local;
+}
+
 }  // namespace
 
-Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
+ConfigLoader::Download ConfigLoader::StartDownload() {
+    return RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
+}
+
+Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() { return LoadConfig(StartDownload()); }
+
+Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     const std::filesystem::path localPath = DataStorage::ContentConfigPath();
-    Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
     std::pair<LoadResult, std::string> fetched = co_await download;
     // Set when the server's document cannot be used: then the local copy is the one to play on,
     // and without one the server is at fault, not the connection.
@@ -85,7 +110,8 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
             // Written from the parsed value, not from the downloaded bytes: the local copy holds
             // exactly the keys the game knows, in their order. A copy that cannot be written
             // (a full or read-only disk) costs only the fallback of a later offline start.
-            nlohmann::ordered_json document = remote.Config->ToDocument();
+            Task<nlohmann::ordered_json> converting = ToDocument(&*remote.Config);
+            nlohmann::ordered_json document = co_await converting;
             try {
                 Task<> saving = SaveManager::SaveJson(localPath, std::move(document));
                 co_await saving;
@@ -118,17 +144,19 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() {
         Log::Warning("[ConfigLoader] There is no local copy {} either", localPath.string());
         co_return ConfigResult(isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, std::nullopt);
     }
-    ConfigError error;
-    std::optional<GameConfig> config = GameConfig::FromDocument(*local, error);
-    if (!config) {
-        Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), error.ToString());
+    Task<LocalConfig> converting = FromDocument(std::move(*local));
+    LocalConfig config = co_await converting;
+    if (!config.Config) {
+        Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), config.Error.ToString());
         co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
     }
-    co_return ConfigResult(LoadResult::Success, std::move(config));
+    co_return ConfigResult(LoadResult::Success, std::move(config.Config));
 }
 
-Task<LoadResult> ConfigLoader::LoadContent() {
-    Task<ConfigResult> loading = LoadConfig();
+Task<LoadResult> ConfigLoader::LoadContent() { return LoadContent(StartDownload()); }
+
+Task<LoadResult> ConfigLoader::LoadContent(Download download) {
+    Task<ConfigResult> loading = LoadConfig(std::move(download));
     const ConfigResult loaded = co_await loading;
     if (loaded.first != LoadResult::Success) {
         co_return loaded.first;

@@ -29,17 +29,24 @@ public:
     static constexpr std::string_view RemoteConfigName = "config.json";
 
     using ConfigResult = std::pair<LoadResult, std::optional<GameConfig>>;
+    using Download = Task<std::pair<LoadResult, std::string>>;
+
+    // Starts fetching the server's document, so that the loading flow can have it travel while
+    // it does other things; LoadConfig and LoadContent take it over.
+    static Download StartDownload();
 
     // The configuration to build the catalogue from, read from the local copy after the server's
     // document has been stored there. Success with the configuration; ConnectionLost when the
     // server gave nothing and there is no local copy; ContentIssue when the server's document,
     // or the local copy it fell back to, is malformed (the log names the key).
     static Task<ConfigResult> LoadConfig();
+    static Task<ConfigResult> LoadConfig(Download download);
 
     // LoadConfig, then the catalogue (DataMap::Init) and the banner preload (DataMap::Preload):
     // Success once both are done, LoadConfig's failure otherwise, or ContentIssue when the
     // catalogue cannot be built from the configuration.
     static Task<LoadResult> LoadContent();
+    static Task<LoadResult> LoadContent(Download download);
 };
 
 }  // namespace orvia

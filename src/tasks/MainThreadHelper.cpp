@@ -58,6 +58,12 @@ std::mutex& MainThreadHelper::Mutex() {
     return mutex;
 }
 
+// Wakes a main thread that waits for queued work between frames.
+std::condition_variable& MainThreadHelper::QueuedSignal() {
+    static std::condition_variable signal;
+    return signal;
+}
+
 // --- Session ---------------------------------------------------------------------------------
 
 void MainThreadHelper::Init(std::string persistentDataPath) {
@@ -152,10 +158,30 @@ void MainThreadHelper::Enqueue(QueuedAction item) {
         if (!_isApplicationClosing.load()) {
             _mainThreadActions.push_back(std::move(item));
             _hasActions.store(true, std::memory_order_release);
+            QueuedSignal().notify_one();
             return;
         }
     }
     Drop(item);
+}
+
+void MainThreadHelper::RunQueuedFor(std::chrono::nanoseconds span) {
+    const auto deadline = std::chrono::steady_clock::now() + span;
+    for (;;) {
+        {
+            // Before Init, and once the application closes, queued work waits for the frame as
+            // it always did; the wait still lasts the whole span.
+            std::unique_lock lock(Mutex());
+            const bool hasWork = QueuedSignal().wait_until(lock, deadline, [] {
+                return _hasActions.load(std::memory_order_acquire) && !_isApplicationClosing.load() &&
+                       _instance.Get() != nullptr;
+            });
+            if (!hasWork) {
+                return;
+            }
+        }
+        DrainQueue();
+    }
 }
 
 void MainThreadHelper::Drop(QueuedAction& item) {

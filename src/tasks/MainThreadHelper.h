@@ -7,6 +7,8 @@
 #include "tasks/Task.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -75,6 +77,10 @@ public:
     // Queues `action` for the main thread's next drain (work queued before Init runs at the first
     // frame after it); dropped while the application closes.
     static void Run(std::function<void()> action);
+    // Waits up to `span` of real time and runs what is queued meanwhile as it comes, so that a
+    // coroutine coming back from a worker goes on at once instead of at the next frame; the
+    // application's frame loop waits here for its next frame. Main thread.
+    static void RunQueuedFor(std::chrono::nanoseconds span);
 
     static std::stop_token DisposeToken();
     // Cancels the current DisposeToken and installs a fresh source. Main thread.
@@ -131,6 +137,7 @@ private:
     };
 
     static std::mutex& Mutex();
+    static std::condition_variable& QueuedSignal();
     static void PostResume(std::coroutine_handle<> coroutine);
     static void Enqueue(QueuedAction item);
     static void Drop(QueuedAction& item);

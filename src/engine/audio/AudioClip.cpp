@@ -3,6 +3,8 @@
 #include "engine/io/FileUtil.h"
 #include "engine/core/Log.h"
 
+#include <system_error>
+
 namespace orvia {
 
 namespace {
@@ -17,6 +19,12 @@ bool IsDeviceOpen() {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MaxInMemoryBytes) {
+        // Megabytes of music are not worth reading before they play; the mixer streams them.
+        return std::shared_ptr<AudioClip>(new AudioClip(path.filename().string(), {}, path));
+    }
     auto bytes = FileUtil::ReadFile(path);
     if (!bytes) {
         Log::Error("[Audio] Can't load clip {}: no such file", path.string());
@@ -29,7 +37,15 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string by
     return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(bytes)));
 }
 
-AudioClip::AudioClip(std::string name, std::string bytes) : _name(std::move(name)), _bytes(std::move(bytes)) {}
+AudioClip::AudioClip(std::string name, std::string bytes, std::filesystem::path file)
+    : _name(std::move(name)), _bytes(std::move(bytes)), _file(std::move(file)) {}
+
+SDL_RWops* AudioClip::OpenStream() const {
+    if (!_file.empty()) {
+        return SDL_RWFromFile(_file.string().c_str(), "rb");
+    }
+    return SDL_RWFromConstMem(_bytes.data(), static_cast<int>(_bytes.size()));
+}
 
 AudioClip::~AudioClip() {
     // The music streams from _bytes, so it goes first.
@@ -45,7 +61,7 @@ Mix_Chunk* AudioClip::Chunk() {
     if (_chunk || _isChunkBroken || !IsDeviceOpen()) {
         return _chunk;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(_bytes.data(), static_cast<int>(_bytes.size()));
+    SDL_RWops* stream = OpenStream();
     _chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (!_chunk) {
         _isChunkBroken = true;
@@ -58,7 +74,7 @@ Mix_Music* AudioClip::Music() {
     if (_music || _isMusicBroken || !IsDeviceOpen()) {
         return _music;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(_bytes.data(), static_cast<int>(_bytes.size()));
+    SDL_RWops* stream = OpenStream();
     _music = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
     if (!_music) {
         _isMusicBroken = true;

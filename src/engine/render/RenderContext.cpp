@@ -148,8 +148,10 @@ void RenderContext::FillRect(const Node& node, const Rect& localRect, Color colo
         return;
     }
     const ScreenFrame frame = FrameOf(node);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (IsAxisAligned(frame)) {
+        // An opaque fill gives the same pixels without blending, and the software renderer
+        // then sets them in one sweep instead of mixing each with what lies beneath.
+        SDL_SetRenderDrawBlendMode(_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const SDL_FRect rect = Snapped(frame.origin.x + localRect.x * frame.axisX.x,
                                        frame.origin.y + (localRect.y + localRect.height) * frame.axisY.y,
                                        frame.origin.x + (localRect.x + localRect.width) * frame.axisX.x,

@@ -390,12 +390,20 @@ void Application::Pace() {
         return;
     }
     if (now < _nextFrame) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(_nextFrame - now);
-        if (wait.count() > 0) {
-            SDL_Delay(static_cast<Uint32>(wait.count()));
-        }
+        Wait(std::chrono::duration_cast<std::chrono::nanoseconds>(_nextFrame - now));
     }
     _nextFrame += period;
+}
+
+void Application::Wait(std::chrono::nanoseconds span) {
+    if (_idleWait) {
+        _idleWait(span);
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(span);
+    if (wait.count() > 0) {
+        SDL_Delay(static_cast<Uint32>(wait.count()));
+    }
 }
 
 void Application::PaceSteppedClock() {
@@ -412,9 +420,8 @@ void Application::PaceSteppedClock() {
         _pacingRealStart = real;
         return;
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(ahead);
-    if (wait.count() > 0) {
-        SDL_Delay(static_cast<Uint32>(wait.count()));
+    if (ahead.count() > 0) {
+        Wait(std::chrono::duration_cast<std::chrono::nanoseconds>(ahead));
     }
 }
 

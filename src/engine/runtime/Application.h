@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,12 @@ public:
     // Frames completed since start.
     std::uint64_t FrameCount() const { return _frames; }
 
+    // What the loop does while it waits for the next frame: wait up to the span given and do
+    // work that comes in meanwhile (the game runs the coroutines that come back to the main
+    // thread, so a chain of waits is not held to one step a frame). Without one it sleeps.
+    using IdleWait = std::function<void(std::chrono::nanoseconds)>;
+    void SetIdleWait(IdleWait wait) { _idleWait = std::move(wait); }
+
     // Saves what the last drawn frame shows as PNG. With a window the frame is drawn again
     // first (the presented one can't be read back). False with an error in the log on failure.
     bool SaveScreenshot(const std::string& path);
@@ -132,8 +139,10 @@ private:
     void Quit();
     void Pace();
     void PaceSteppedClock();
+    void Wait(std::chrono::nanoseconds span);
 
     ApplicationOptions _options;
+    IdleWait _idleWait;
     std::unique_ptr<IClock> _ownedClock;
     IClock* _clock = nullptr;
     FakeClock* _fakeClock = nullptr;

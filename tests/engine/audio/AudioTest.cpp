@@ -4,6 +4,7 @@
 #include "engine/core/FrameEvents.h"
 #include "engine/core/Time.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -203,6 +205,29 @@ TEST_F(AudioTest, MusicFadesInWithGameTimeAndItsEndIsRaisedOnTheMainThread) {
     EXPECT_EQ(finished, 1);
     StepFrame();
     EXPECT_EQ(finished, 2);
+}
+
+TEST_F(AudioTest, ALongClipStreamsFromItsFileWhileAShortOneIsReadAtOnce) {
+    ASSERT_TRUE(Audio::Init());
+    testing::TempFolder folder;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return AudioClip::Load(folder / name);
+    };
+    auto music = write("long.wav", MakeWav(40.0f));
+    auto click = write("click.wav", MakeWav(0.5f));
+    ASSERT_TRUE(music && click);
+    EXPECT_TRUE(music->IsStreamedFromFile());
+    EXPECT_EQ(music->ByteSize(), 0u);
+    EXPECT_FALSE(click->IsStreamedFromFile());
+
+    EXPECT_NEAR(music->Length(), 40.0f, 0.05f);
+    Audio::PlayMusic(music);
+    EXPECT_TRUE(Audio::IsMusicPlaying());
+    // The same file also decodes whole when it is asked for as an effect.
+    EXPECT_GE(Audio::PlayEffect(music), 0);
+    EXPECT_GE(Audio::PlayEffect(click), 0);
+    EXPECT_EQ(AudioClip::Load(folder / "missing.wav"), nullptr);
 }
 
 TEST_F(AudioTest, PausedMusicStaysOnTheChannelUntilResumed) {
