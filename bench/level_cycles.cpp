@@ -8,7 +8,8 @@
 //   build/release/bench/level_cycles [--game PATH] [--content DIR] [--cycles N] [--window WxH]
 //
 // The content is served from DIR (default build/demo-content) by the game itself; the data
-// folder is fresh, the consent taken as given.
+// folder is fresh, the consent taken as given. The frames keep to real time (downloads and the
+// waits of the script count in game time), so a cycle takes a few seconds.
 
 #include <algorithm>
 #include <chrono>
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args{game,       "--headless", "--window", window, "--content-dir", content,
                                         "--data-dir", (root / "data").string(), "--script",
-                                        (root / "cycles.script").string(), "--fast"};
+                                        (root / "cycles.script").string()};
     const pid_t child = fork();
     if (child == 0) {
         const std::string log = (root / "game.log").string();

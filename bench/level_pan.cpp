@@ -1,11 +1,13 @@
 // What a frame of the level screen's playing field costs while the player pans and zooms: a
 // 2560 x 1600 picture with 30 items (half of them found, so drawn) in the 1080 x 1500 field of a
-// 540 x 960 headless screen, driven by synthetic fingers: one finger dragging to and fro, then
+// headless screen (540 x 960, and the full 1080 x 1920 of the reference canvas), driven by synthetic fingers: one finger dragging to and fro, then
 // two fingers pinching in and out, over and over. Two measurements: the whole frame as the
 // application runs it (with the software renderer drawing), and the frame's own logic without
 // the drawing (input, event routing, gestures, zoom, scroll, tweens, layout). Both report the
 // median and the 95th percentile of the frame time and the heap allocations per frame, which the
-// game's rule wants at zero.
+// game's rule wants at zero. BarePictureBlit is the floor the drawn frame compares with: the
+// software renderer doing nothing but clearing the screen and copying the picture, as scaled as
+// the field shows it, onto it.
 #include "content/HiddenItem.h"
 #include "content/LevelData.h"
 #include "engine/runtime/Application.h"
@@ -118,16 +120,18 @@ SDL_Event Finger(Uint32 type, int finger, Vec2 point) {
 
 // The fingers of frame `frame` of the cycle: a drag to and fro, then a pinch in and out.
 void FeedInput(int frame) {
-    const Vec2 middle(270.0f, 480.0f);
+    // The gestures are laid out on a 540 x 960 screen and scaled to the one in use.
+    const float scale = static_cast<float>(Screen::Width()) / 540.0f;
+    const Vec2 middle(270.0f * scale, 480.0f * scale);
     const int phase = frame % CycleFrames;
     const float wave = std::sin(static_cast<float>(phase % 60) / 60.0f * 6.2831853f);
     if (phase < 60) {
-        const Vec2 point = middle + Vec2(160.0f * wave, 40.0f * wave);
+        const Vec2 point = middle + Vec2(160.0f * wave, 40.0f * wave) * scale;
         Input::HandleSdlEvent(Finger(phase == 0 ? SDL_FINGERDOWN : phase == 59 ? SDL_FINGERUP : SDL_FINGERMOTION, 0,
                                      point));
         return;
     }
-    const float half = 110.0f + 70.0f * wave;
+    const float half = (110.0f + 70.0f * wave) * scale;
     const Uint32 type = phase == 60 ? SDL_FINGERDOWN : phase == 119 ? SDL_FINGERUP : SDL_FINGERMOTION;
     Input::HandleSdlEvent(Finger(type, 0, middle - Vec2(half, 0.0f)));
     Input::HandleSdlEvent(Finger(type, 1, middle + Vec2(half, 0.0f)));
@@ -159,6 +163,8 @@ void PanAndZoom(benchmark::State& state, bool draw) {
     options.clock = &clock;
     options.fixedDelta = std::chrono::nanoseconds(16'666'667);
     options.paceToRealTime = false;
+    options.windowWidth = static_cast<int>(state.range(0));
+    options.windowHeight = static_cast<int>(state.range(1));
     auto app = std::make_unique<Application>(options);
     // As the game has it: delayed calls (the miss marker's) run on the main-thread helper.
     MainThreadHelper::Init(Paths::DataDir().string());
@@ -228,8 +234,38 @@ void PanAndZoom(benchmark::State& state, bool draw) {
 void PanZoomFrameLogic(benchmark::State& state) { PanAndZoom(state, false); }
 void PanZoomFrameDrawn(benchmark::State& state) { PanAndZoom(state, true); }
 
-BENCHMARK(PanZoomFrameLogic)->Unit(benchmark::kMicrosecond)->Iterations(1200);
-BENCHMARK(PanZoomFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(600);
+// The field's picture as a bare software renderer copies it: scaled from the part of the picture
+// a 1080 x 1500 field shows at the start onto the screen's field area, after a clear.
+void BarePictureBlit(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, PictureWidth, PictureHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 90, 120, 160, 255));
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    // A photograph has no transparency: copied, not blended.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    const float fieldHeight = static_cast<float>(height) * 1500.0f / 1920.0f;
+    const SDL_Rect source{0, 0, PictureHeight * width / static_cast<int>(fieldHeight), PictureHeight};
+    const SDL_FRect target{0.0f, 0.0f, static_cast<float>(width), fieldHeight};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopyF(renderer, texture, &source, &target);
+        SDL_RenderPresent(renderer);
+    }
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(screen);
+}
+
+BENCHMARK(PanZoomFrameLogic)->Args({540, 960})->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(PanZoomFrameDrawn)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BarePictureBlit)->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 
+#include <SDL_surface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -147,11 +149,18 @@ Task<std::shared_ptr<LevelData>> LevelData::ParseFrom(std::shared_ptr<BundleArch
             co_return nullptr;
         }
         std::map<std::string, std::shared_ptr<Texture>> textures;
+        std::size_t uploadedThisFrame = 0;
         for (DecodedImage& image : decoded->Images) {
-            // One upload per frame: a 2560 x 1600 picture alone is 16 MB to copy.
-            if (!textures.empty()) {
+            // A 2560 x 1600 picture alone is 16 MB to copy: what would take a frame past its
+            // share of copying waits for the next one, the rest goes in the same frame.
+            const std::size_t bytes = image.Surface ? static_cast<std::size_t>(image.Surface->pitch) *
+                                                          static_cast<std::size_t>(image.Surface->h)
+                                                    : 0;
+            if (uploadedThisFrame > 0 && uploadedThisFrame + bytes > UploadBytesPerFrame) {
                 co_await NextFrame(MainThreadHelper::DisposeToken());
+                uploadedThisFrame = 0;
             }
+            uploadedThisFrame += bytes;
             std::shared_ptr<Texture> texture = Texture::FromSurface(image.Surface.get());
             if (!texture) {
                 Log::Warning("[Level bundle] {}: can't make a texture of {}", label, image.Name);

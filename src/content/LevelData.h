@@ -7,6 +7,7 @@
 #include "engine/render/Sprite.h"
 #include "tasks/Task.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,13 @@ public:
     LevelData(const LevelData&) = delete;
     LevelData& operator=(const LevelData&) = delete;
 
+    // Pixels copied into textures in one frame while a level opens: about a 2560 x 1600 picture
+    // and an item atlas, a few milliseconds of copying.
+    static constexpr std::size_t UploadBytesPerFrame = 24u << 20;
+
     // Reads the level data of an opened bundle: "Bundle.asset" is parsed and its images decoded
-    // on worker threads, then the textures are made on the main thread, one image per frame so
-    // that no frame stalls on a big upload. Nothing (no error escapes) when no bundle is given,
+    // on worker threads, then the textures are made on the main thread, as many in a frame as
+    // UploadBytesPerFrame allows (at least one) so that no frame stalls on big uploads. Nothing (no error escapes) when no bundle is given,
     // when the bundle holds no "Bundle.asset", when the document or an image cannot be read, or a
     // sprite lies outside its image; the reason goes to the log, naming the bundle, the entry and
     // the key. Call from the main thread; the task finishes there.

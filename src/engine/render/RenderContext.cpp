@@ -226,6 +226,9 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
 
         SDL_SetTextureColorMod(tile.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tile.texture, c.a);
+        // The same pixels as a blend, and the software renderer copies them several times faster.
+        SDL_SetTextureBlendMode(tile.texture,
+                                tile.isOpaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (aligned) {
             const SDL_FRect dst = Snapped(frame.origin.x + lx0 * frame.axisX.x, frame.origin.y + lyTop * frame.axisY.y,
                                           frame.origin.x + lx1 * frame.axisX.x,
@@ -387,6 +390,7 @@ void RenderContext::DrawPolygon(const Node& node, const Texture* texture, const 
     if (sdlTexture) {
         SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
         SDL_SetTextureAlphaMod(sdlTexture, 255);
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_renderer, sdlTexture, vertices, count, indices, indexCount);

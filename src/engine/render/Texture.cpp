@@ -6,10 +6,29 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvia {
 
 namespace {
+
+// Whether every pixel of the area has full alpha. Read while the pixels are at hand for the
+// upload anyway; photographs and backgrounds are, and then they are copied instead of blended.
+bool IsOpaque(const SDL_Surface* surface, const SDL_Rect& area) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                      static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4;
+    for (int y = 0; y < area.h; ++y, row += surface->pitch) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
+        std::uint32_t alpha = 0xFF000000u;
+        for (int x = 0; x < area.w; ++x) {
+            alpha &= pixels[x];
+        }
+        if ((alpha & 0xFF000000u) != 0xFF000000u) {
+            return false;
+        }
+    }
+    return true;
+}
 
 SDL_Texture* Upload(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& area) {
     SDL_Texture* texture =
@@ -66,7 +85,7 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
                 failed = true;
                 break;
             }
-            texture->_tiles.push_back({tile, area});
+            texture->_tiles.push_back({tile, area, IsOpaque(converted, area)});
         }
     }
     if (locked) {

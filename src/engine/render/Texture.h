@@ -26,6 +26,8 @@ public:
     struct Tile {
         SDL_Texture* texture = nullptr;
         SDL_Rect rect{};
+        // Every pixel of the piece has full alpha: drawn at full alpha it needs no blending.
+        bool isOpaque = false;
     };
 
     ~Texture();
