@@ -1,8 +1,8 @@
 #include "app/StartupTimer.h"
 
+#include "engine/core/FrameEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "tasks/MainThreadHelper.h"
 #include "ui/UIManager.h"
 
 #include <utility>
@@ -45,11 +45,12 @@ void StartupTimer::Watch() {
         }
         current.isMainLoaded = true;
         SceneManager::SceneLoaded().Unsubscribe(std::exchange(current.sceneLoaded, 0));
-        // The update after the scene was built runs once its first frame has been presented.
-        current.update = MainThreadHelper::ApplicationUpdate().Subscribe([] {
+        // The end of the frame in which the scene was built comes right after that frame was
+        // presented (a scene built between frames is in the next one), not a frame's wait later.
+        current.update = FrameEvents::EndOfFrame().Subscribe([] {
             State& drawn = Current();
             Log::Info("{} {:.0f} ms", MainDrawnLine, ElapsedMilliseconds());
-            MainThreadHelper::ApplicationUpdate().Unsubscribe(std::exchange(drawn.update, 0));
+            FrameEvents::EndOfFrame().Unsubscribe(std::exchange(drawn.update, 0));
         });
     });
     state.switched = UIManager::SceneSwitched().Subscribe([] {
@@ -64,7 +65,7 @@ void StartupTimer::Watch() {
 void StartupTimer::Stop() {
     State& state = Current();
     SceneManager::SceneLoaded().Unsubscribe(std::exchange(state.sceneLoaded, 0));
-    MainThreadHelper::ApplicationUpdate().Unsubscribe(std::exchange(state.update, 0));
+    FrameEvents::EndOfFrame().Unsubscribe(std::exchange(state.update, 0));
     UIManager::SceneSwitched().Unsubscribe(std::exchange(state.switched, 0));
 }
 
