@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace orvia {
@@ -42,23 +43,24 @@ bool IsJsonNull(std::string_view text) {
 }
 
 // Parsing a catalogue of thousands of levels takes longer than a frame, so it runs on a worker;
-// the caller, awaiting from the main thread, continues there.
-Task<RemoteConfig> ParseRemote(std::string text) {
+// the caller, awaiting from the main thread, continues there. Awaiting a task hands out a copy of
+// a copyable result, so the catalogues here travel in a unique_ptr, which is moved instead.
+Task<std::unique_ptr<RemoteConfig>> ParseRemote(std::string text) {
     co_await SwitchToThreadPool();
-    RemoteConfig remote;
+    auto remote = std::make_unique<RemoteConfig>();
     if (IsBlank(text) || IsJsonNull(text)) {
         co_return remote;
     }
     ConfigError error;
-    remote.Config = GameConfig::Parse(text, error);
-    if (!remote.Config) {
-        remote.Error = std::move(error);
+    remote->Config = GameConfig::Parse(text, error);
+    if (!remote->Config) {
+        remote->Error = std::move(error);
         co_return remote;
     }
     // A document the catalogue would refuse is as bad as one that does not parse.
-    remote.Error = DataMap::Check(*remote.Config);
-    if (remote.Error) {
-        remote.Config.reset();
+    remote->Error = DataMap::Check(*remote->Config);
+    if (remote->Error) {
+        remote->Config.reset();
     }
     co_return remote;
 }
@@ -66,9 +68,9 @@ Task<RemoteConfig> ParseRemote(std::string text) {
 // A catalogue of thousands of levels also takes longer than a frame to turn into a document
 // and back, so those steps run on a worker too.
 // The caller awaits it at once and keeps `config` meanwhile.
-Task<nlohmann::ordered_json> ToDocument(const GameConfig* config) {
+Task<std::unique_ptr<nlohmann::ordered_json>> ToDocument(const GameConfig* config) {
     co_await SwitchToThreadPool();
-    co_return config->ToDocument();
+    co_return std::make_unique<nlohmann::ordered_json>(config->ToDocument());
 }
 
 struct LocalConfig {
@@ -76,10 +78,10 @@ struct LocalConfig {
     ConfigError Error;
 };
 
-Task<LocalConfig> FromDocument(nlohmann::json document) {
+Task<std::unique_ptr<LocalConfig>> FromDocument(nlohmann::json document) {
     co_await SwitchToThreadPool();
-    LocalConfig local;
-    local.Config = GameConfig::FromDocument(document, local.Error);
+    auto local = std::make_unique<LocalConfig>();
+    local->Config = GameConfig::FromDocument(document, local->Error);
     co_return local;
 }
 
@@ -98,8 +100,9 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     // and without one the server is at fault, not the connection.
     bool isRemoteRefused = false;
     if (fetched.first == LoadResult::Success) {
-        Task<RemoteConfig> parsing = ParseRemote(std::move(fetched.second));
-        RemoteConfig remote = co_await parsing;
+        Task<std::unique_ptr<RemoteConfig>> parsing = ParseRemote(std::move(fetched.second));
+        const std::unique_ptr<RemoteConfig> parsed = co_await parsing;
+        RemoteConfig& remote = *parsed;
         if (remote.Error) {
             isRemoteRefused = true;
             const std::string reason = remote.Error->ToString();
@@ -110,16 +113,16 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
             // Written from the parsed value, not from the downloaded bytes: the local copy holds
             // exactly the keys the game knows, in their order. A copy that cannot be written
             // (a full or read-only disk) costs only the fallback of a later offline start.
-            Task<nlohmann::ordered_json> converting = ToDocument(&*remote.Config);
-            nlohmann::ordered_json document = co_await converting;
+            Task<std::unique_ptr<nlohmann::ordered_json>> converting = ToDocument(&*remote.Config);
+            const std::unique_ptr<nlohmann::ordered_json> document = co_await converting;
             try {
-                Task<> saving = SaveManager::SaveJson(localPath, std::move(document));
+                Task<> saving = SaveManager::SaveJson(localPath, std::move(*document));
                 co_await saving;
             } catch (const SaveFileError& error) {
                 Log::Warning("[ConfigLoader] The local copy could not be written: {}", error.what());
             }
             AnalyticsEvents::RemoteConfigLoaded();
-            co_return ConfigResult(LoadResult::Success, std::move(remote.Config));
+            co_return ConfigResult(LoadResult::Success, std::make_shared<const GameConfig>(std::move(*remote.Config)));
         } else {
             AnalyticsEvents::RemoteConfigLoaded();
         }
@@ -138,19 +141,19 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     } catch (const SaveFileError& error) {
         // Left where it is: the next successful fetch replaces it.
         Log::Error("[ConfigLoader] The local copy can't be used: {}", error.what());
-        co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
+        co_return ConfigResult(LoadResult::ContentIssue, nullptr);
     }
     if (!local) {
         Log::Warning("[ConfigLoader] There is no local copy {} either", localPath.string());
-        co_return ConfigResult(isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, std::nullopt);
+        co_return ConfigResult(isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, nullptr);
     }
-    Task<LocalConfig> converting = FromDocument(std::move(*local));
-    LocalConfig config = co_await converting;
-    if (!config.Config) {
-        Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), config.Error.ToString());
-        co_return ConfigResult(LoadResult::ContentIssue, std::nullopt);
+    Task<std::unique_ptr<LocalConfig>> converting = FromDocument(std::move(*local));
+    const std::unique_ptr<LocalConfig> config = co_await converting;
+    if (!config->Config) {
+        Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), config->Error.ToString());
+        co_return ConfigResult(LoadResult::ContentIssue, nullptr);
     }
-    co_return ConfigResult(LoadResult::Success, std::move(config.Config));
+    co_return ConfigResult(LoadResult::Success, std::make_shared<const GameConfig>(std::move(*config->Config)));
 }
 
 Task<LoadResult> ConfigLoader::LoadContent() { return LoadContent(StartDownload()); }

@@ -4,6 +4,7 @@
 #include "content/LoadResult.h"
 #include "tasks/Task.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -28,7 +29,8 @@ public:
     // The configuration's path on the content server.
     static constexpr std::string_view RemoteConfigName = "config.json";
 
-    using ConfigResult = std::pair<LoadResult, std::optional<GameConfig>>;
+    // Shared, so that handing the result on never copies a catalogue of thousands of levels.
+    using ConfigResult = std::pair<LoadResult, std::shared_ptr<const GameConfig>>;
     using Download = Task<std::pair<LoadResult, std::string>>;
 
     // Starts fetching the server's document, so that the loading flow can have it travel while
