@@ -12,6 +12,8 @@
 #include "engine/widgets/Text.h"
 #include "engine/core/TreeDump.h"
 #include "engine/core/Time.h"
+#include "engine/input/EventSystem.h"
+#include "ui/Pool.h"
 #include "ui/Theme.h"
 
 #include <SDL.h>
@@ -49,14 +51,14 @@ struct Syntax {
 
 constexpr std::array<Syntax, 10> Syntaxes{{
     {"wait", AutomationCommandType::Wait, "wait SECONDS", 1, 1},
-    {"wait-until", AutomationCommandType::WaitUntil, "wait-until NODE-PATH [SECONDS]", 1, 2},
+    {"wait-until", AutomationCommandType::WaitUntil, "wait-until NODE-PATH [SECONDS] [interactive]", 1, 3},
     {"tap", AutomationCommandType::Tap, "tap X Y", 2, 2},
     {"tap-node", AutomationCommandType::TapNode, "tap-node NODE-PATH", 1, 1},
     {"drag", AutomationCommandType::Drag, "drag X1 Y1 X2 Y2 SECONDS", 5, 5},
     {"pinch", AutomationCommandType::Pinch, "pinch X Y FROM-DISTANCE TO-DISTANCE SECONDS", 5, 5},
     {"key", AutomationCommandType::Key, "key escape|back|enter", 1, 1},
     {"shot", AutomationCommandType::Shot, "shot FILE.png", 1, 1},
-    {"dump-tree", AutomationCommandType::DumpTree, "dump-tree FILE.txt", 1, 1},
+    {"dump-tree", AutomationCommandType::DumpTree, "dump-tree FILE.txt [all]", 1, 2},
     {"quit", AutomationCommandType::Quit, "quit", 0, 0},
 }};
 
@@ -166,7 +168,9 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
         std::string expected = syntax.maxArguments == 0 ? "no arguments"
                                : syntax.minArguments == syntax.maxArguments
                                    ? fmt::format("{} argument{}", syntax.minArguments, syntax.minArguments == 1 ? "" : "s")
-                                   : fmt::format("{} or {} arguments", syntax.minArguments, syntax.maxArguments);
+                               : syntax.maxArguments == syntax.minArguments + 1
+                                   ? fmt::format("{} or {} arguments", syntax.minArguments, syntax.maxArguments)
+                                   : fmt::format("{} to {} arguments", syntax.minArguments, syntax.maxArguments);
         return fmt::format("{} takes {}, not {}: {}", syntax.name, expected, arguments.size(), syntax.usage);
     }
     std::vector<double> numbers;
@@ -193,10 +197,18 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
             }
             command.seconds = numbers[0];
             return {};
-        case AutomationCommandType::WaitUntil:
+        case AutomationCommandType::WaitUntil: {
             command.argument = arguments[0];
             command.seconds = AutomationScript::DefaultWaitUntilSeconds;
-            if (arguments.size() > 1) {
+            std::size_t count = arguments.size();
+            if (count > 1 && arguments[count - 1] == "interactive") {
+                command.isInteractive = true;
+                --count;
+            }
+            if (count > 2) {
+                return "wait-until: the last argument may only be 'interactive': " + std::string(syntax.usage);
+            }
+            if (count > 1) {
                 if (!(problem = numbersFrom(1, {"SECONDS"})).empty()) {
                     return problem;
                 }
@@ -206,6 +218,7 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
                 command.seconds = numbers[0];
             }
             break;
+        }
         case AutomationCommandType::Tap:
             if (!(problem = numbersFrom(0, {"X", "Y"})).empty()) {
                 return problem;
@@ -258,6 +271,12 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
             return {};
         case AutomationCommandType::DumpTree:
             command.argument = arguments[0];
+            if (arguments.size() > 1) {
+                if (arguments[1] != "all") {
+                    return "dump-tree: the second argument may only be 'all': " + std::string(syntax.usage);
+                }
+                command.isAll = true;
+            }
             break;
         case AutomationCommandType::Quit:
             return {};
@@ -285,12 +304,39 @@ std::string Quoted(std::string_view text) {
     return out;
 }
 
-void AppendTree(const Node& node, std::string& out) {
+// The node's path as a script names it: a name shared with earlier siblings gets its number
+// ("Items/HiddenLevelItem[3]"), and so does the first of several.
+std::string ScriptPath(const Node& node, const std::string& parentPath) {
+    std::size_t index = 0;
+    std::size_t count = 0;
+    if (const Node* parent = node.Parent()) {
+        for (const auto& sibling : parent->Children()) {
+            if (sibling->Name() == node.Name() && !sibling->IsDestroying()) {
+                ++count;
+                if (sibling.get() == &node) {
+                    index = count;
+                }
+            }
+        }
+    }
+    std::string name = node.Name();
+    if (count > 1) {
+        name += "[" + std::to_string(index) + "]";
+    }
+    return parentPath.empty() ? name : parentPath + "/" + name;
+}
+
+void AppendTree(const Node& node, const std::string& parentPath, bool withPool, std::string& out) {
     if (node.IsDestroying()) {
         return;
     }
+    // The pool's idle elements are hundreds of inactive copies nobody looks for.
+    if (!withPool && &node == Pool::Root()) {
+        return;
+    }
+    const std::string path = ScriptPath(node, parentPath);
     const Rect rect = AutomationScript::ScreenRect(node);
-    out += fmt::format("{}\t{}\t({}, {}, {}, {})", node.Path(), node.ActiveInHierarchy() ? "active" : "inactive",
+    out += fmt::format("{}\t{}\t({}, {}, {}, {})", path, node.ActiveInHierarchy() ? "active" : "inactive",
                        TreeDump::Number(rect.x), TreeDump::Number(rect.y), TreeDump::Number(rect.width),
                        TreeDump::Number(rect.height));
     if (const Text* text = node.GetComponent<Text>()) {
@@ -299,7 +345,7 @@ void AppendTree(const Node& node, std::string& out) {
     }
     out += '\n';
     for (const auto& child : node.Children()) {
-        AppendTree(*child, out);
+        AppendTree(*child, path, withPool, out);
     }
 }
 
@@ -312,9 +358,22 @@ Node* FindBelow(Node* root, std::string_view path) {
         if (part.empty()) {
             continue;
         }
+        // "Name[3]" is the third child of that name (counted from 1), "Name" the first.
+        std::string_view name = part;
+        std::size_t wanted = 1;
+        if (const auto open = part.rfind('['); open != std::string_view::npos && part.back() == ']' && open > 0) {
+            std::size_t index = 0;
+            const std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+            const auto [last, status] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (status == std::errc{} && last == digits.data() + digits.size() && index > 0) {
+                name = part.substr(0, open);
+                wanted = index;
+            }
+        }
         Node* next = nullptr;
+        std::size_t seen = 0;
         for (const auto& child : node->Children()) {
-            if (child->Name() == part && !child->IsDestroying()) {
+            if (child->Name() == name && !child->IsDestroying() && ++seen == wanted) {
                 next = child.get();
                 break;
             }
@@ -498,6 +557,12 @@ AutomationScript::Progress AutomationScript::Begin(const AutomationCommand& comm
                     return Fail(command, fmt::format("tap-node: '{}' is inactive", command.argument));
                 }
                 _screenFrom = Canvas::LocalToScreen(*node, node->LocalRect().Center());
+                // A tap that something else (a popup's input shield while it opens, another
+                // element on top) would swallow is a failure here, not a silent success.
+                if (std::string over; CheckOnScreen(command, _screenFrom, problem) && !TakesInputAt(*node, _screenFrom, over)) {
+                    return Fail(command, fmt::format("tap-node: '{}' would not get the tap: '{}' is over it",
+                                                     command.argument, over));
+                }
             }
             if (!CheckOnScreen(command, _screenFrom, problem)) {
                 return Fail(command, problem);
@@ -538,7 +603,7 @@ AutomationScript::Progress AutomationScript::Begin(const AutomationCommand& comm
             Log::Info("[Automation] Saved {}", command.argument);
             return Progress::Done;
         case AutomationCommandType::DumpTree: {
-            const std::string dump = DumpTree();
+            const std::string dump = DumpTree(command.isAll);
             bool written = CreateParentFolder(command.argument);
             if (written) {
                 std::ofstream out(command.argument, std::ios::binary | std::ios::trunc);
@@ -567,11 +632,18 @@ AutomationScript::Progress AutomationScript::Continue(const AutomationCommand& c
             return timeIsUp ? Progress::Done : Progress::Waiting;
         case AutomationCommandType::WaitUntil: {
             const Node* node = FindNode(command.argument);
-            if (node && node->ActiveInHierarchy()) {
+            const bool isActive = node && node->ActiveInHierarchy();
+            std::string over;
+            if (isActive && (!command.isInteractive ||
+                             TakesInputAt(*node, Canvas::LocalToScreen(*node, node->LocalRect().Center()), over))) {
                 return Progress::Done;
             }
             if (!timeIsUp) {
                 return Progress::Waiting;
+            }
+            if (isActive) {
+                return Fail(command, fmt::format("wait-until: '{}' could still not take input after {} s",
+                                                 command.argument, command.seconds));
             }
             if (node) {
                 return Fail(command, fmt::format("wait-until: '{}' is still inactive after {} s", command.argument,
@@ -697,14 +769,43 @@ Rect AutomationScript::ScreenRect(const Node& node) {
     return Rect::Bounds(corners);
 }
 
-std::string AutomationScript::DumpTree() {
+std::string AutomationScript::DumpTree(bool withPool) {
     std::string out;
     for (Node* root : {SceneManager::SceneRoot(), SceneManager::PersistentRoot()}) {
         for (const auto& child : root->Children()) {
-            AppendTree(*child, out);
+            AppendTree(*child, {}, withPool, out);
         }
     }
     return out;
+}
+
+bool AutomationScript::TakesInputAt(const Node& node, Vec2 screenPoint, std::string& over) {
+    over.clear();
+    const RaycastResult hit = EventSystem::Raycast(screenPoint);
+    const Node* target = hit.node.Get();
+    if (!target) {
+        over = "nothing";
+        return false;
+    }
+    // The node itself, a part of it, or what it sits on (a label's button) gets the tap.
+    if (target == &node || target->IsChildOf(&node) || node.IsChildOf(target)) {
+        return true;
+    }
+    over = ScriptPathOf(*target);
+    return false;
+}
+
+std::string AutomationScript::ScriptPathOf(const Node& node) {
+    std::vector<const Node*> chain;
+    for (const Node* at = &node; at && at != SceneManager::SceneRoot() && at != SceneManager::PersistentRoot();
+         at = at->Parent()) {
+        chain.push_back(at);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path = ScriptPath(**it, path);
+    }
+    return path;
 }
 
 }  // namespace orvia

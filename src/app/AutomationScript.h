@@ -18,14 +18,14 @@ class Node;
 
 enum class AutomationCommandType {
     Wait,       // wait SECONDS
-    WaitUntil,  // wait-until NODE-PATH [SECONDS]
+    WaitUntil,  // wait-until NODE-PATH [SECONDS] [interactive]
     Tap,        // tap X Y
     TapNode,    // tap-node NODE-PATH
     Drag,       // drag X1 Y1 X2 Y2 SECONDS
     Pinch,      // pinch X Y FROM-DISTANCE TO-DISTANCE SECONDS
     Key,        // key escape|back|enter
     Shot,       // shot FILE.png
-    DumpTree,   // dump-tree FILE.txt
+    DumpTree,   // dump-tree FILE.txt [all]
     Quit,       // quit
 };
 
@@ -41,6 +41,8 @@ struct AutomationCommand {
     double seconds = 0.0;       // wait; wait-until's limit; how long a drag or pinch takes
     std::string argument;       // the node path or the file name
     SDL_Keycode key = SDLK_UNKNOWN;
+    bool isInteractive = false;  // wait-until ... interactive: until the node would get a tap
+    bool isAll = false;          // dump-tree ... all: the element pool's idle nodes too
 
     friend bool operator==(const AutomationCommand&, const AutomationCommand&) = default;
 };
@@ -106,8 +108,14 @@ public:
     int Finish();
 
     // A node by its path below the scene root, else below the persistent root; nodes on their
-    // way out (destroyed this frame) do not count. nullptr when there is none.
+    // way out (destroyed this frame) do not count. "Name[n]" picks the n-th child of that name
+    // (from 1). nullptr when there is none.
     static Node* FindNode(std::string_view path);
+    // The path that finds the node again, numbered where siblings share a name.
+    static std::string ScriptPathOf(const Node& node);
+    // Whether a tap at the screen point would reach the node (it, a part of it, or what it sits
+    // on is the topmost target there); else `over` names what would get it instead.
+    static bool TakesInputAt(const Node& node, Vec2 screenPoint, std::string& over);
     // A point of the reference canvas in screen pixels (top-left origin), and a length.
     static Vec2 ReferenceToScreen(Vec2 referencePoint);
     static float ReferenceToScreenScale();
@@ -116,8 +124,9 @@ public:
     // One line a node, depth first, scene nodes then persistent ones:
     //   path <TAB> active|inactive <TAB> (x, y, width, height) [<TAB> "text"]
     // "active" means active in the hierarchy; the rect is ScreenRect; the quoted text (with \",
-    // \\ and \n escapes) is there only for nodes that show a Text.
-    static std::string DumpTree();
+    // \\ and \n escapes) is there only for nodes that show a Text. Paths are numbered where
+    // siblings share a name; the element pool's idle nodes are left out unless `withPool`.
+    static std::string DumpTree(bool withPool = false);
 
 private:
     enum class Progress {

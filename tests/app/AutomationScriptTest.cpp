@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
+#include "ui/Pool.h"
 #include "ui/Theme.h"
 
 #include <SDL.h>
@@ -134,7 +135,7 @@ TEST(AutomationScriptParseTest, AMalformedLineIsReportedWithTheFileAndItsLineNum
         {"tap 100", "play.script:1: tap takes 2 arguments, not 1: tap X Y"},
         {"tap 1 2 3", "play.script:1: tap takes 2 arguments, not 3: tap X Y"},
         {"quit now", "play.script:1: quit takes no arguments, not 1: quit"},
-        {"wait-until", "play.script:1: wait-until takes 1 or 2 arguments, not 0: wait-until NODE-PATH [SECONDS]"},
+        {"wait-until", "play.script:1: wait-until takes 1 to 3 arguments, not 0: wait-until NODE-PATH [SECONDS] [interactive]"},
         {"# intro\ntap 100 abc", "play.script:2: tap: Y must be a number, not 'abc'"},
         {"wait 1s", "play.script:1: wait: SECONDS must be a number, not '1s'"},
         {"wait nan", "play.script:1: wait: SECONDS must be a number, not 'nan'"},
@@ -276,6 +277,81 @@ TEST(AutomationScriptRunTest, TapNodeClicksThatButtonOnlyAndTheScriptEndsTheGame
     EXPECT_EQ(settings, 0);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.failure;
     EXPECT_TRUE(outcome.gameQuit) << "the end of the file quits";
+}
+
+// A full-screen shield over everything, as a popup's opening puts up, for `frames` frames.
+class Shield final : public Component {
+public:
+    int frames = 0;
+    Node* node = nullptr;
+    void Update() override {
+        if (node && --frames < 0) {
+            node->SetActive(false);
+            node = nullptr;
+        }
+    }
+};
+
+Shield* RaiseShield(ScriptStage& stage, int frames) {
+    Node* cover = stage.canvas->CreateChild("Shield");
+    cover->StretchToParent();
+    cover->AddComponent<Image>()->SetColor({0, 0, 0, 0});
+    auto* shield = stage.canvas->AddComponent<Shield>();
+    shield->frames = frames;
+    shield->node = cover;
+    return shield;
+}
+
+TEST(AutomationScriptRunTest, ATapNodeThatSomethingElseWouldSwallowFailsAndSaysWhat) {
+    ScriptStage stage;
+    int play = 0;
+    stage.AddButton("Play", {540.0f, 1200.0f}, {400.0f, 160.0f}, &play);
+    RaiseShield(stage, 1000);
+    stage.app.StepFrames(1);
+    const auto outcome = stage.Play("tap-node Canvas/Play\n");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.failure, "play.script:1: tap-node: 'Canvas/Play' would not get the tap: 'Canvas/Shield' is over it");
+    EXPECT_EQ(play, 0);
+}
+
+TEST(AutomationScriptRunTest, WaitUntilInteractiveWaitsForTheNodeToTakeInput) {
+    int play = 0;
+    {
+        ScriptStage stage;
+        stage.AddButton("Play", {540.0f, 1200.0f}, {400.0f, 160.0f}, &play);
+        // A label inside the button takes the tap through its button.
+        stage.app.Find("Canvas/Play")->CreateChild("Label")->SetSizeDelta({100.0f, 40.0f});
+        RaiseShield(stage, 30);
+        stage.app.StepFrames(1);
+        const auto outcome =
+            stage.Play("wait-until Canvas/Play 2 interactive\ntap-node Canvas/Play\ntap-node Canvas/Play/Label\n");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.failure;
+        EXPECT_EQ(play, 2);
+    }
+    ScriptStage covered;
+    covered.AddButton("Play", {540.0f, 1200.0f}, {400.0f, 160.0f}, &play);
+    RaiseShield(covered, 1000);
+    covered.app.StepFrames(1);
+    const auto timedOut = covered.Play("wait-until Canvas/Play 0.5 interactive\n");
+    EXPECT_EQ(timedOut.exitCode, 1);
+    EXPECT_EQ(timedOut.failure, "play.script:1: wait-until: 'Canvas/Play' could still not take input after 0.5 s");
+}
+
+TEST(AutomationScriptRunTest, ANodePathPicksTheNthOfSameNamedSiblings) {
+    std::vector<int> clicks(3, 0);
+    {
+        ScriptStage stage;
+        for (int i = 0; i < 3; ++i) {
+            stage.AddButton("Item", {300.0f + 240.0f * i, 1200.0f}, {200.0f, 160.0f}, &clicks[i]);
+        }
+        const auto outcome = stage.Play("tap-node Canvas/Item[3]\ntap-node Canvas/Item[1]\ntap-node Canvas/Item\n");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.failure;
+        EXPECT_EQ(clicks, (std::vector<int>{2, 0, 1}));
+    }
+    ScriptStage again;
+    again.AddButton("Item", {540.0f, 1200.0f}, {200.0f, 160.0f}, &clicks[0]);
+    const auto missing = again.Play("tap-node Canvas/Item[2]\n");
+    EXPECT_EQ(missing.failure, "play.script:1: tap-node: there is no node 'Canvas/Item[2]'");
 }
 
 TEST(AutomationScriptRunTest, ATapInReferencePixelsLandsWhereTheCanvasShowsThatPointInAnyWindowShape) {
@@ -512,6 +588,31 @@ TEST(AutomationScriptRunTest, DumpTreeWritesOneLineANodeWithItsScreenRectAndText
               "Canvas/Hidden Panel\tinactive\t(220, 430, 100, 100)\n"
               "Canvas/Hidden Panel/Close\tinactive\t(282.5, 455, 25, 50)\n"
               "Overlay\tactive\t(270, 480, 0, 0)\n");
+}
+
+TEST(AutomationScriptRunTest, DumpTreeLeavesTheIdlePoolOutUnlessAskedAndNumbersRepeatedNames) {
+    testing::TempFolder folder;
+    ScriptStage stage;
+    Pool::Reset();
+    Pool::Init();
+    Node* pool = Pool::Root();
+    ASSERT_NE(pool, nullptr);
+    pool->CreateChild("Idle Icon")->SetActive(false);
+    stage.canvas->CreateChild("Item");
+    stage.canvas->CreateChild("Item");
+    stage.app.StepFrames(1);
+    const std::string some = (folder / "some.txt").string();
+    const std::string all = (folder / "all.txt").string();
+    const auto outcome = stage.Play("dump-tree " + some + "\ndump-tree " + all + " all\n");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.failure;
+    const std::string shortDump = testing::ReadText(some);
+    const std::string fullDump = testing::ReadText(all);
+    EXPECT_EQ(shortDump.find("Idle Icon"), std::string::npos) << shortDump;
+    EXPECT_NE(fullDump.find("Idle Icon\tinactive"), std::string::npos) << fullDump;
+    // Paths in the dump work as they stand in a script.
+    EXPECT_NE(shortDump.find("Canvas/Item[1]\tactive"), std::string::npos) << shortDump;
+    EXPECT_NE(shortDump.find("Canvas/Item[2]\tactive"), std::string::npos) << shortDump;
+    Pool::Reset();
 }
 
 TEST(AutomationScriptRunTest, ShotSavesTheFrameAsPng) {
