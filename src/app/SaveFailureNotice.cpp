@@ -6,13 +6,18 @@
 #include "engine/core/Time.h"
 #include "save/SaveManager.h"
 #include "tasks/MainThreadHelper.h"
+#include "engine/core/SceneManager.h"
 #include "ui/PopupManager.h"
+#include "ui/UIManager.h"
 
 #include <optional>
 
 namespace orvia {
 
 namespace {
+
+constexpr const char* MainSceneName = "Main";
+constexpr const char* LevelSceneName = "Level";
 
 struct State {
     SubscriptionId failed = 0;
@@ -40,12 +45,20 @@ const char* ReasonName(SaveManager::WriteFailure reason) {
     return "a write error";
 }
 
+// The notice waits for a screen the player plays on: the loading flow and the scene switches
+// close every popup, and would take it away before it could be read.
+bool IsGoodMoment() {
+    const std::string& scene = SceneManager::ActiveSceneName();
+    return (scene == MainSceneName || scene == LevelSceneName) && !UIManager::IsTransition() &&
+           !PopupManager::IsBlocked();
+}
+
 void Tell(SaveManager::WriteFailure reason) {
     State& state = GetState();
     if (state.hasTold) {
         return;
     }
-    if (!PopupManager::Open<SaveErrorPopup>(reason, false)) {
+    if (!IsGoodMoment() || !PopupManager::Open<SaveErrorPopup>(reason, false)) {
         state.untold = reason;
         return;
     }

@@ -6,6 +6,9 @@
 #include "app/SaveErrorPopup.h"
 #include "localization/Texts.h"
 #include "save/SaveManager.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "ui/Theme.h"
 #include "tasks/MainThreadHelper.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupTestSupport.h"
@@ -28,6 +31,18 @@ protected:
     SaveFailureNoticeTest() : PopupTest({SaveErrorPopup::Template()}) {
         SaveManager::ForgetFailedWrites();
         SaveFailureNotice::Init();
+        // Each scene brings its camera, as the game's do.
+        for (const char* scene : {"Loading", "Main"}) {
+            SceneManager::Register(scene, [](Node& root) {
+                root.CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
+            });
+        }
+        Enter("Main");
+    }
+
+    void Enter(const char* scene) {
+        SceneManager::LoadScene(scene);
+        app.StepFrames(2);
     }
     ~SaveFailureNoticeTest() override {
         SaveFailureNotice::Shutdown();
@@ -74,6 +89,19 @@ TEST_F(SaveFailureNoticeTest, TheFirstFailureOpensThePopupWithItsReasonAndLaterO
     SaveManager::WriteFailed().Invoke(Failure::NoPermission);
     app.StepFrames(test::AnimationFrames);
     EXPECT_EQ(PopupManager::TopPopup(), nullptr) << "told once a run";
+}
+
+TEST_F(SaveFailureNoticeTest, AFailureWhileLoadingIsToldOnceTheMainScreenIsUp) {
+    // The loading flow closes every popup when it switches scenes: the notice waits for it.
+    Enter("Loading");
+    SaveManager::WriteFailed().Invoke(Failure::NoPermission);
+    app.StepFrames(test::AnimationFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), nullptr);
+    EXPECT_FALSE(SaveFailureNotice::HasTold());
+    Enter("Main");
+    app.StepFrames(test::AnimationFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), Get<SaveErrorPopup>());
+    EXPECT_EQ(Message(), Texts::Message_SaveNoPermission());
 }
 
 TEST_F(SaveFailureNoticeTest, KeptWritesAreRetriedWhileTheGameRuns) {
