@@ -39,10 +39,13 @@ struct ScreenRect {
 
 // One line of a tree dump.
 struct DumpedNode {
+    // The path without the numbers of same-named siblings ("Items/HiddenLevelItem"), for
+    // looking nodes up by kind; scriptPath is the path as written ("Items/HiddenLevelItem[3]").
     std::string path;
     bool isActive = false;
     ScreenRect rect;
     std::optional<std::string> text;
+    std::string scriptPath;
 };
 
 class ScriptedGame {
@@ -115,8 +118,10 @@ public:
         while (std::getline(in, line)) {
             std::smatch match;
             if (std::regex_search(line, match, pattern)) {
-                DumpedNode node{match[1], match[2] == "active",
+                static const std::regex number(R"(\[[0-9]+\](/|$))");
+                DumpedNode node{std::regex_replace(match[1].str(), number, "$1"), match[2] == "active",
                                 {std::stof(match[3]), std::stof(match[4]), std::stof(match[5]), std::stof(match[6])}};
+                node.scriptPath = match[1];
                 if (match[8].matched) {
                     node.text = match[8];
                 }
