@@ -157,7 +157,7 @@ Tween Tweens::Color(Graphic* graphic, orvia::Color endValue, float duration) {
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
     TweenState& state = TweenManager::Allocate(false);
-    auto& access = state.access.emplace<FloatAccess>(std::move(getter), std::move(setter));
+    auto& access = state.access.emplace<FloatAccess>(FloatAccess{std::move(getter), std::move(setter)});
     state.target = &access;
     state.read = ReadFloatAccess;
     state.write = WriteFloatAccess;
@@ -168,7 +168,7 @@ Tween Tweens::To(std::function<float()> getter, std::function<void(float)> sette
 
 Tween Tweens::To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 endValue, float duration) {
     TweenState& state = TweenManager::Allocate(false);
-    auto& access = state.access.emplace<Vec2Access>(std::move(getter), std::move(setter));
+    auto& access = state.access.emplace<Vec2Access>(Vec2Access{std::move(getter), std::move(setter)});
     state.target = &access;
     state.read = ReadVec2Access;
     state.write = WriteVec2Access;
@@ -180,7 +180,7 @@ Tween Tweens::To(std::function<Vec2()> getter, std::function<void(Vec2)> setter,
 Tween Tweens::To(std::function<orvia::Color()> getter, std::function<void(orvia::Color)> setter,
                  orvia::Color endValue, float duration) {
     TweenState& state = TweenManager::Allocate(false);
-    auto& access = state.access.emplace<ColorAccess>(std::move(getter), std::move(setter));
+    auto& access = state.access.emplace<ColorAccess>(ColorAccess{std::move(getter), std::move(setter)});
     state.target = &access;
     state.read = ReadColorAccess;
     state.write = WriteColorAccess;
