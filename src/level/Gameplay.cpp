@@ -106,11 +106,13 @@ void Gameplay::ResetListView() {
     }
     list->Clear();
     const ILevelProgress& progress = _data->Progress();
+    std::vector<HiddenListView::Entry> unfound;
     for (const HiddenItem& item : LoadedData(*_data).Items()) {
         if (!progress.Item(item.Id())) {
-            list->AddItem(item.Id(), item.UiSprite());
+            unfound.push_back({item.Id(), item.UiSprite()});
         }
     }
+    list->AddItems(unfound);
 }
 
 void Gameplay::OnFound(const std::string& id) {

@@ -110,7 +110,19 @@ void HiddenListView::SetArrangement(Arrangement arrangement) {
     LayoutRebuilder::ForceRebuildLayoutImmediate(scroll->GetNode());
 }
 
+void HiddenListView::AddItems(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) {
+        Place(entry.Id, entry.Icon);
+    }
+    LayOutLine();
+}
+
 void HiddenListView::AddItem(const std::string& id, std::shared_ptr<const Sprite> sprite) {
+    Place(id, std::move(sprite));
+    LayOutLine();
+}
+
+void HiddenListView::Place(const std::string& id, std::shared_ptr<const Sprite> sprite) {
     if (const auto found = _items.find(id); found != _items.end()) {
         Pool::Release(found->second.Get());
         _items.erase(found);
@@ -122,6 +134,9 @@ void HiddenListView::AddItem(const std::string& id, std::shared_ptr<const Sprite
     item->GetNode()->SetLocalScale(1.0f);
     item->SetData(std::move(sprite));
     _items.insert_or_assign(id, Handle<HiddenListItem>(item));
+}
+
+void HiddenListView::LayOutLine() {
     if (GridLayoutGroup* line = _layout.Get()) {
         line->CalculateLayoutInputHorizontal();
         line->SetLayoutHorizontal();

@@ -52,6 +52,14 @@ public:
     // Takes an icon from the pool as the last one of the row and lays the row out at once, so
     // the icon has its place in this frame. An id already in the strip gets a fresh icon.
     void AddItem(const std::string& id, std::shared_ptr<const Sprite> sprite);
+
+    struct Entry {
+        std::string Id;
+        std::shared_ptr<const Sprite> Icon;
+    };
+    // The same for many icons at once, with the row laid out once at the end: a level of
+    // thousands of items would otherwise lay the whole row out again for each icon.
+    void AddItems(const std::vector<Entry>& entries);
     // Runs the icon's found animation and then takes it out of the strip, unless Clear came
     // first. Nothing for an id the strip does not hold. Callers need not wait for it.
     Task<> PlayFoundAnimation(std::string id);
@@ -65,6 +73,10 @@ public:
     std::vector<std::string> Ids() const;
 
 private:
+    // Takes an icon for the item from the pool (a fresh one for an id already there).
+    void Place(const std::string& id, std::shared_ptr<const Sprite> sprite);
+    // Lays the row (or column) out at once, so that every icon has its place in this frame.
+    void LayOutLine();
     Handle<Node> _itemContainer;
     Handle<ScrollView> _scrollRect;
     Handle<GridLayoutGroup> _layout;

@@ -51,9 +51,7 @@ LevelProgressData::LevelProgressData(const std::vector<std::string>& itemIds,
     : ContentVersion(contentVersion) {
     Map.reserve(itemIds.size());
     for (const auto& id : itemIds) {
-        if (!Find(id)) {
-            Map.push_back({id, false});
-        }
+        Set(id, false);
     }
 }
 
@@ -63,18 +61,34 @@ void LevelProgressData::Reset() {
     }
 }
 
-const LevelProgressEntry* LevelProgressData::Find(std::string_view id) const {
-    // A level holds a few dozen items at most; a scan beats keeping an index in step.
-    auto it = std::find_if(Map.begin(), Map.end(), [&](const auto& e) { return e.Id == id; });
+const LevelProgressEntry* LevelProgressData::Lookup(std::string_view id) const {
+    if (_index.size() != Map.size()) {
+        _index.clear();
+        for (std::size_t i = 0; i < Map.size(); ++i) {
+            _index.emplace(Map[i].Id, i);
+        }
+    }
+    if (const auto it = _index.find(id); it != _index.end() && it->second < Map.size() && Map[it->second].Id == id) {
+        return &Map[it->second];
+    }
+    if (_index.size() == Map.size()) {
+        return nullptr;
+    }
+    // Map holds an id twice (only a hand-made list can): the scan answers as before.
+    const auto it = std::find_if(Map.begin(), Map.end(), [&](const auto& e) { return e.Id == id; });
     return it == Map.end() ? nullptr : &*it;
 }
 
+const LevelProgressEntry* LevelProgressData::Find(std::string_view id) const { return Lookup(id); }
+
 void LevelProgressData::Set(std::string_view id, bool isFound) {
-    auto it = std::find_if(Map.begin(), Map.end(), [&](const auto& e) { return e.Id == id; });
-    if (it == Map.end()) {
-        Map.push_back({std::string(id), isFound});
-    } else {
-        it->IsFound = isFound;
+    if (const LevelProgressEntry* entry = Lookup(id)) {
+        const_cast<LevelProgressEntry*>(entry)->IsFound = isFound;
+        return;
+    }
+    Map.push_back({std::string(id), isFound});
+    if (_index.size() + 1 == Map.size()) {
+        _index.emplace(Map.back().Id, Map.size() - 1);
     }
 }
 

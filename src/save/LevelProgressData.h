@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace orvia {
@@ -56,7 +58,20 @@ struct LevelProgressData {
     static std::optional<LevelProgressData> FromRecord(std::span<const std::uint8_t> bytes,
                                                        std::string& error);
 
-    bool operator==(const LevelProgressData&) const = default;
+    bool operator==(const LevelProgressData& other) const {
+        return Map == other.Map && ContentVersion == other.ContentVersion && DateStarted == other.DateStarted;
+    }
+
+private:
+    // Where each id sits in Map, so that a level of thousands of items is read, set up and
+    // played in time proportional to its items. Built on the first look-up after Map grew or
+    // shrank; a hit is checked against Map, so an entry changed in place is found again.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> _index;
+    const LevelProgressEntry* Lookup(std::string_view id) const;
 };
 
 }  // namespace orvia
