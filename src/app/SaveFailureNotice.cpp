@@ -4,6 +4,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/io/PreferenceStore.h"
 #include "save/SaveManager.h"
 #include "tasks/MainThreadHelper.h"
 #include "engine/core/SceneManager.h"
@@ -21,6 +22,7 @@ constexpr const char* LevelSceneName = "Level";
 
 struct State {
     SubscriptionId failed = 0;
+    SubscriptionId preferences = 0;
     SubscriptionId update = 0;
     bool hasTold = false;
     // A failure that could not be shown yet (no popup manager at that moment).
@@ -75,12 +77,16 @@ void SaveFailureNotice::Init() {
         return;
     }
     state.failed = SaveManager::WriteFailed().Subscribe([](SaveManager::WriteFailure reason) { Tell(reason); });
+    // The preferences (the consent among them) are saved by the engine's store, not SaveManager.
+    state.preferences = PreferenceStore::SaveFailed().Subscribe(
+        [](std::error_code error) { Tell(SaveManager::ClassifyWriteError(error)); });
     state.update = MainThreadHelper::ApplicationUpdate().Subscribe([] { OnUpdate(); });
 }
 
 void SaveFailureNotice::Shutdown() {
     State& state = GetState();
     SaveManager::WriteFailed().Unsubscribe(state.failed);
+    PreferenceStore::SaveFailed().Unsubscribe(state.preferences);
     MainThreadHelper::ApplicationUpdate().Unsubscribe(state.update);
     state = State{};
 }

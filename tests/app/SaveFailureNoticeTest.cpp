@@ -7,6 +7,7 @@
 #include "localization/Texts.h"
 #include "save/SaveManager.h"
 #include "engine/core/SceneManager.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "ui/Theme.h"
 #include "tasks/MainThreadHelper.h"
@@ -99,6 +100,14 @@ TEST_F(SaveFailureNoticeTest, AFailureWhileLoadingIsToldOnceTheMainScreenIsUp) {
     EXPECT_EQ(PopupManager::TopPopup(), nullptr);
     EXPECT_FALSE(SaveFailureNotice::HasTold());
     Enter("Main");
+    app.StepFrames(test::AnimationFrames);
+    EXPECT_EQ(PopupManager::TopPopup(), Get<SaveErrorPopup>());
+    EXPECT_EQ(Message(), Texts::Message_SaveNoPermission());
+}
+
+TEST_F(SaveFailureNoticeTest, APreferenceSaveThatFailsIsToldToo) {
+    // The consent and the settings live in the preference store: lost on every start unless told.
+    PreferenceStore::SaveFailed().Invoke(std::make_error_code(std::errc::read_only_file_system));
     app.StepFrames(test::AnimationFrames);
     EXPECT_EQ(PopupManager::TopPopup(), Get<SaveErrorPopup>());
     EXPECT_EQ(Message(), Texts::Message_SaveNoPermission());

@@ -249,10 +249,12 @@ bool PreferenceStore::Save() {
     if (!state.isDirty) {
         return true;
     }
-    if (!FileUtil::WriteFileAtomic(state.file, Serialise(state))) {
+    std::error_code error;
+    if (!FileUtil::WriteFileAtomic(state.file, Serialise(state), error)) {
         // Retry later rather than every frame: a full disk does not clear up within a frame.
         state.firstChange = Time::Clock().SteadyNow();
         state.deadline = state.firstChange + Seconds(MaxSaveDelaySeconds);
+        SaveFailed().Invoke(error);
         return false;
     }
     state.isDirty = false;
@@ -266,6 +268,11 @@ void PreferenceStore::OnPause() { Save(); }
 void PreferenceStore::OnQuit() { Save(); }
 
 Event<const std::string&>& PreferenceStore::Changed() { return GetState().changed; }
+
+Event<std::error_code>& PreferenceStore::SaveFailed() {
+    static Event<std::error_code> failed;
+    return failed;
+}
 
 std::filesystem::path PreferenceStore::FilePath() { return Loaded().file; }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace orvia {
@@ -45,6 +46,9 @@ public:
 
     // Raised with the key after a value was set to something new or deleted (DeleteAll raises it
     // once per key it removed).
+    // Raised on the thread that saved (the main thread) each time a save fails, with the
+    // system's reason; the store keeps its values and tries again later.
+    static Event<std::error_code>& SaveFailed();
     static Event<const std::string&>& Changed();
 
     // The file the store reads and writes.

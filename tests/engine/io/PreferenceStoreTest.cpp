@@ -157,6 +157,23 @@ TEST_F(PreferenceStoreTest, PauseAndQuitWritePendingChangesAtOnce) {
     EXPECT_EQ(ReadBack()["string"]["Version"], "2.0");
 }
 
+TEST_F(PreferenceStoreTest, AFailedSaveIsToldWithTheReasonAndTheValuesStay) {
+    std::vector<std::error_code> failures;
+    const auto subscription = PreferenceStore::SaveFailed().Subscribe([&](std::error_code error) { failures.push_back(error); });
+    PreferenceStore::SetInt("IsGDPRAccepted", 1);
+    // A folder in the file's place: every write of it fails.
+    fs::create_directories(File() / "blocked");
+    EXPECT_FALSE(PreferenceStore::Save());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0]) << "with the system's reason";
+    EXPECT_EQ(PreferenceStore::GetInt("IsGDPRAccepted"), 1);
+    EXPECT_TRUE(PreferenceStore::HasUnsavedChanges());
+    fs::remove_all(File());
+    EXPECT_TRUE(PreferenceStore::Save());
+    EXPECT_EQ(failures.size(), 1u);
+    PreferenceStore::SaveFailed().Unsubscribe(subscription);
+}
+
 TEST_F(PreferenceStoreTest, ACorruptFileIsKeptAsideAndOnlyReplacedByTheNextChange) {
     const std::string corruptContents[] = {
         "{\"int\": {\"IsSound\": 1",  // cut off mid-write
