@@ -2,13 +2,18 @@
 
 #include <type_traits>
 #include <variant>
+#include <utility>
 
 namespace orvia::AnalyticsCore {
 
 AnalyticsServiceParameters ToServiceParameters(const AnalyticsParams& params, BoolForm bools) {
     AnalyticsServiceParameters converted;
     converted.reserve(params.Size());
-    for (const auto& [key, value] : params) {
+    // Named copies of the pair's parts, not a structured binding: clang 14 (the fuzz build)
+    // cannot capture those in a lambda.
+    for (const auto& item : params) {
+        const auto& key = std::get<0>(item);
+        const auto& value = std::get<1>(item);
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;

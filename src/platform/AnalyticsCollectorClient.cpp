@@ -85,8 +85,10 @@ void AnalyticsCollectorClient::Record(std::string_view service, std::string_view
 
 nlohmann::ordered_json AnalyticsCollectorClient::ToJson(const AnalyticsServiceParameters& parameters) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters) {
-        std::visit([&object, &key](const auto& v) { object[key] = v; }, value);
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto& item : parameters) {
+        const auto& key = std::get<0>(item);
+        std::visit([&object, &key](const auto& v) { object[key] = v; }, std::get<1>(item));
     }
     return object;
 }
