@@ -1,9 +1,9 @@
 // What the main screen's level grid costs while the player flings through a category of 10 000
 // levels: the whole frame (the grid, the buttons' loads finishing, the layout and the software
-// renderer drawing a 540 x 960 screen of cards), the grid's own share (recycling and rebinding,
-// measured around its scroll handler), heap allocations per frame, and how many level buttons
-// were made after the first fill (the grid's promise is none). Previews are in the cache, as
-// they are once the player has seen a category; the content server is not reachable.
+// renderer drawing a 540 x 960 or 1080 x 1920 screen of cards), the grid's own share (recycling
+// and rebinding, measured around its scroll handler), heap allocations per frame, and how many
+// level buttons were made after the first fill (the grid's promise is none). Previews are in the
+// cache, as they are once the player has seen a category; the content server is not reachable.
 #include "content/DataMap.h"
 #include "content/GameConfig.h"
 #include "content/Level.h"
@@ -64,7 +64,7 @@ std::vector<char> PreviewBytes(const std::filesystem::path& scratch) {
 
 class GridFixture {
 public:
-    GridFixture() {
+    GridFixture(int width, int height) {
         _root = std::filesystem::temp_directory_path() / "orvia-level-grid-bench";
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root / "resources" / "UI");
@@ -79,6 +79,8 @@ public:
         options.headless = true;
         options.clock = &_clock;
         options.fixedDelta = std::chrono::nanoseconds(16'666'667);
+        options.windowWidth = width;
+        options.windowHeight = height;
         _app = std::make_unique<Application>(options);
         MainThreadHelper::Init((_root / "data").string());
 
@@ -182,7 +184,7 @@ private:
 // turning round at either end of the list.
 void Fling(benchmark::State& state) {
     const float speed = static_cast<float>(state.range(0));
-    GridFixture fixture;
+    GridFixture fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     LevelsScrollView& list = fixture.List();
     const LevelsScrollView::Grid* grid = list.GetGrid();
     float direction = 1.0f;
@@ -228,8 +230,16 @@ void Fling(benchmark::State& state) {
 }
 
 // At rest (what drawing the screen costs, and an idle grid allocates nothing), a hard fling
-// (about 30 rows a second) and the fastest glide a flick gives (about 150 rows).
-BENCHMARK(Fling)->Arg(0)->Arg(12'000)->Arg(60'000)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// (about 30 rows a second) and the fastest glide a flick gives (about 150 rows); arguments:
+// speed, screen width and height (540 x 960, and the 1080 x 1920 of the reference canvas).
+BENCHMARK(Fling)
+    ->Args({0, 540, 960})
+    ->Args({12'000, 540, 960})
+    ->Args({60'000, 540, 960})
+    ->Args({0, 1080, 1920})
+    ->Args({12'000, 1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 
 }  // namespace
 
