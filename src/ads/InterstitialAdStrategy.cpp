@@ -38,8 +38,9 @@ InterstitialAdStrategy::InterstitialAdStrategy(std::shared_ptr<IAdDispatcher> di
 InterstitialAdStrategy::~InterstitialAdStrategy() { Observe(nullptr); }
 
 void InterstitialAdStrategy::SetAdDispatcher(std::shared_ptr<IAdDispatcher> dispatcher) {
+    // While the old unit still lives: the strategy may hold the last reference to it.
+    Observe(dispatcher.get());
     BaseAdStrategy::SetAdDispatcher(std::move(dispatcher));
-    Observe(AdDispatcher().get());
 }
 
 void InterstitialAdStrategy::Observe(IAdDispatcher* dispatcher) {
