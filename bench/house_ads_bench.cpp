@@ -182,11 +182,11 @@ void AdLoadFrame(benchmark::State& state) {
         }
         if (isLoading && sdk->IsInterstitialReady("house-interstitial") && sdk->IsRewardedAdReady("house-rewarded")) {
             // Showing: the picture's upload, and the video's first frames with its sound.
+            // The call and the frame it happens in (Frame's own wait is left out).
             const auto start = std::chrono::steady_clock::now();
             sdk->ShowInterstitial("house-interstitial");
-            headless.Frame();
-            showInterstitial = std::max(showInterstitial,
-                                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const double call = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            showInterstitial = std::max(showInterstitial, call + headless.Frame());
             HouseAdView::Current()->Dismiss();
             headless.Frame();
             sdk->ShowRewardedAd("house-rewarded");
