@@ -48,19 +48,24 @@ constexpr const char* LogTag = "[LevelEndPopup]";
 constexpr float PreviewHeight = 420.0f;
 constexpr float HeaderHeight = 52.0f;
 constexpr float HeaderSize = 38.0f;
-constexpr float RowHeight = 180.0f;
 constexpr int RowRadius = 28;
 constexpr float RowPadding = 16.0f;
-// The suggestions keep the level buttons' own proportions at the row's height.
-constexpr float CellHeight = RowHeight - 2.0f * RowPadding;
-constexpr Vec2 CellSize{CellHeight * LevelButton::DefaultSize.x / LevelButton::DefaultSize.y, CellHeight};
+// Up to six suggestions, all in view: two rows of three cells in the level buttons' own
+// proportions across the panel's content width.
+constexpr int SuggestionColumns = 3;
+constexpr int SuggestionRows = 2;
+constexpr float ContentWidth = Theme::PopupWidth - 2.0f * Theme::PanelPadding;
+constexpr float CellWidth =
+    (ContentWidth - 2.0f * RowPadding - (SuggestionColumns - 1) * RowPadding) / SuggestionColumns;
+constexpr Vec2 CellSize{CellWidth, CellWidth * LevelButton::DefaultSize.y / LevelButton::DefaultSize.x};
+constexpr float RowHeight = SuggestionRows * CellSize.y + (SuggestionRows - 1) * RowPadding + 2.0f * RowPadding;
 
 std::size_t UniformIndex(std::size_t count) {
     static std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
 }
 
-// The row of suggestions: a rounded strip with the sideways-scrolling row of level buttons in it.
+// The suggestions: a rounded area with the grid of level buttons in it.
 LevelsScroll* AddSuggestionRow(Node& parent) {
     Node* row = parent.CreateChild("Suggestions");
     row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight);
@@ -71,12 +76,7 @@ LevelsScroll* AddSuggestionRow(Node& parent) {
     Node* levels = row->CreateChild("Levels");
     levels->StretchToParent();
     levels->SetOffsets(Vec2(RowPadding), Vec2(-RowPadding));
-    LevelsScroll* bar = LevelsScroll::Build(*levels);
-    bar->SetCellSize(CellSize);
-    if (auto* cells = bar->Container() ? bar->Container()->GetComponent<HorizontalLayoutGroup>() : nullptr) {
-        cells->SetSpacing(RowPadding);
-    }
-    return bar;
+    return LevelsScroll::BuildGrid(*levels, SuggestionColumns, CellSize, RowPadding);
 }
 
 void SwitchOff(Confetti* confetti) {

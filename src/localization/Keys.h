@@ -74,6 +74,7 @@
     X(Label_Gallery)                                    \
     X(Label_RecommendedForYou)                          \
     X(Label_LevelsGallery)                              \
+    X(Message_GalleryEmpty)                             \
     X(Message_WellDone)                                 \
     X(Message_FindMore)                                 \
     X(Message_YouFoundObjects)                          \

@@ -1,6 +1,7 @@
 #include "mainscreen/LevelsScroll.h"
 
 #include "engine/layout/ContentSizeFitter.h"
+#include "engine/layout/GridLayoutGroup.h"
 #include "engine/layout/HorizontalLayoutGroup.h"
 #include "engine/widgets/Image.h"
 #include "engine/core/Node.h"
@@ -31,6 +32,27 @@ LevelsScroll* LevelsScroll::Build(Node& node) {
     scroll->SetVertical(false);
     auto* bar = node.AddComponent<LevelsScroll>();
     bar->SetParts(container, scroll);
+    return bar;
+}
+
+LevelsScroll* LevelsScroll::BuildGrid(Node& node, int columns, Vec2 cellSize, float spacing) {
+    node.AddComponent<Image>()->SetColor(Color::Clear());
+    Node* container = node.CreateChild("Container");
+    container->StretchToParent();
+    auto* grid = container->AddComponent<GridLayoutGroup>();
+    grid->SetConstraint(GridLayoutGroup::ConstraintMode::FixedColumnCount);
+    grid->SetConstraintCount(columns);
+    grid->SetCellSize(cellSize);
+    grid->SetSpacing(Vec2(spacing));
+    grid->SetChildAlignment(LayoutGroup::Alignment::UpperCenter);
+    // A scroll view that never moves: the bar's base class looks after it as for the row.
+    auto* scroll = node.AddComponent<ScrollView>();
+    scroll->SetContent(container);
+    scroll->SetHorizontal(false);
+    scroll->SetVertical(false);
+    auto* bar = node.AddComponent<LevelsScroll>();
+    bar->SetParts(container, scroll);
+    bar->SetCellSize(cellSize);
     return bar;
 }
 

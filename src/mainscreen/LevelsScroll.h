@@ -25,6 +25,9 @@ public:
 
     // The look: a clipping, sideways-scrolling viewport with the row "Container" in it.
     static LevelsScroll* Build(Node& node);
+    // The same bar laid out as a grid of `columns` equal cells of `cellSize`, rows from the top,
+    // centred across the viewport, for a few levels that should all be seen without scrolling.
+    static LevelsScroll* BuildGrid(Node& node, int columns, Vec2 cellSize, float spacing);
 
     void SetParts(Node* container, ScrollView* scroll);
     // The size every button gets.

@@ -29,6 +29,8 @@ namespace {
 // Room left above and below the panel, so the backdrop still shows (and takes taps) there.
 constexpr float ScreenMargin = 120.0f;
 constexpr float EmptyGlyphSize = 200.0f;
+constexpr float EmptyTopGap = 40.0f;
+constexpr float EmptyMessageHeight = 220.0f;
 // Two cards a row fit the panel; they keep the level button's shape.
 constexpr float CellWidth = 340.0f;
 constexpr float GridMargin = 20.0f;
@@ -76,11 +78,27 @@ void MyLevelsPopup::Build(Node& root) {
     grid->SetLayoutSettings(GridSettings());
     popup->SetLevelBar(grid);
 
+    // While nothing has been started: the picture glyph and a word on where pictures come from,
+    // at the top of the panel.
     Node* empty = content->CreateChild("Empty");
     empty->StretchToParent();
-    Text* glyph = Theme::AddText(*empty, "Glyph", "\xF0\x9F\x96\xBC\xEF\xB8\x8F",  // framed picture
+    Node* glyphArea = empty->CreateChild("GlyphArea");
+    glyphArea->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    glyphArea->SetPivot({0.5f, 1.0f});
+    glyphArea->SetSizeDelta({0.0f, EmptyGlyphSize * 1.3f});
+    glyphArea->SetAnchoredPosition({0.0f, -EmptyTopGap});
+    Text* glyph = Theme::AddText(*glyphArea, "Glyph", "\xF0\x9F\x96\xBC\xEF\xB8\x8F",  // framed picture
                                  EmptyGlyphSize, FontFace::Regular, Theme::Ink);
     glyph->SetAlpha(0.45f);
+    Node* messageArea = empty->CreateChild("MessageArea");
+    messageArea->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    messageArea->SetPivot({0.5f, 1.0f});
+    messageArea->SetSizeDelta({0.0f, EmptyMessageHeight});
+    messageArea->SetAnchoredPosition({0.0f, -EmptyTopGap - EmptyGlyphSize * 1.3f - Theme::PanelSpacing});
+    Text* message = Theme::AddText(*messageArea, "Message", Localization::Texts::Message_GalleryEmpty(), Theme::BodySize,
+                                   FontFace::Regular, Theme::InkSoft, TextAnchor::UpperCenter);
+    message->SetLineSpacing(1.1f);
+    popup->SetEmptyMessage(message);
     popup->SetDefaultStateContainer(empty);
 }
 
@@ -125,6 +143,9 @@ void MyLevelsPopup::OnOpenStart() {
     Hide();
     if (Text* title = _title.Get()) {
         title->SetText(Localization::Texts::Label_LevelsGallery());
+    }
+    if (Text* message = _emptyMessage.Get()) {
+        message->SetText(Localization::Texts::Message_GalleryEmpty());
     }
     const std::shared_ptr<const DataMap::LevelList> started = Data();
     const bool isEmpty = !started || started->empty();

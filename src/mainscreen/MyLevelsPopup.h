@@ -63,6 +63,9 @@ public:
     Vec2 HiddenPosition() const { return _hiddenPosition; }
     // The text that is set again in the current language whenever the popup opens.
     void SetTitle(Text* title) { _title = title; }
+    // The words of the empty state.
+    Text* EmptyMessage() const { return _emptyMessage.Get(); }
+    void SetEmptyMessage(Text* message) { _emptyMessage = message; }
 
 protected:
     // Puts the panel at its hidden place.
@@ -85,6 +88,7 @@ private:
     Handle<LevelsScrollView> _levelBar;
     Handle<Node> _defaultStateContainer;
     Handle<Text> _title;
+    Handle<Text> _emptyMessage;
     Vec2 _hiddenPosition{0.0f, 0.0f};
     // Counts openings, so that a fill finishing after the popup closed (or opened again) is
     // dropped.

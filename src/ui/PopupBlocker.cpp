@@ -78,4 +78,13 @@ void PopupBlocker::SetActive(bool isActive) {
     }
 }
 
+void PopupBlocker::Cover(Node& top) {
+    Node* node = GetNode();
+    if (!node || &top == node || top.Parent() != node->Parent()) {
+        return;
+    }
+    const int topIndex = top.SiblingIndex();
+    node->SetSiblingIndex(node->SiblingIndex() < topIndex ? topIndex - 1 : topIndex);
+}
+
 }  // namespace orvia

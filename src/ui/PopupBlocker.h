@@ -26,6 +26,7 @@ public:
     void FadeIn() override;
     // To 0 over 0.5 s; the image is disabled when the fade has completed.
     void FadeOut() override;
+    void Cover(Node& top) override;
     void SetActive(bool isActive);
 
     Image* GetImage() const { return _image.Get(); }

@@ -229,6 +229,9 @@ Task<IViewFlow*> ViewManager<T>::OpenInstance(std::type_index type, bool closeLa
     Node* node = view->Transform();
     node->SetParent(parent, ReparentMode::KeepLocal);
     node->SetAsLastSibling();
+    if (IViewBlocker* backdrop = Blocker()) {
+        backdrop->Cover(*node);
+    }
     node->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     node->SetPivot({0.5f, 0.5f});
     node->SetSizeDelta({0.0f, 0.0f});
@@ -280,6 +283,12 @@ Task<> ViewManager<T>::CloseView(T* target) {
     node->SetActive(false);
     if (Node* pool = _poolObject.Get()) {
         node->SetParent(pool, ReparentMode::KeepLocal);
+    }
+    // The view that is on top now is no longer dimmed; those below it still are.
+    if (IViewBlocker* backdrop = Blocker(); backdrop && !_stack.empty() && _stack.back()) {
+        if (Node* top = _stack.back()->Transform()) {
+            backdrop->Cover(*top);
+        }
     }
     view->CompleteClose();
 

@@ -434,6 +434,17 @@ TEST_P(LevelEndSuggestionTableTest, TheRowHoldsTheFirstUnstartedLevelsOfTheDrawn
     EXPECT_EQ(asked, c.tags.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{c.tags.size()})
         << "one draw over all the level's tags";
     EXPECT_EQ(popup->LevelBar()->Container()->ChildCount(), c.expected.size());
+    // Every suggestion is in view at once: none lies outside the row, none over another.
+    const Rect row = popup->LevelBar()->GetNode()->WorldRect();
+    std::vector<Rect> cells;
+    for (const Handle<LevelButton>& item : popup->LevelBar()->Items()) {
+        const Rect cell = item->GetNode()->WorldRect();
+        EXPECT_TRUE(row.Contains(cell.Min()) && row.Contains(cell.Max())) << item->GetNode()->Name();
+        for (const Rect& other : cells) {
+            EXPECT_LE(cell.Intersect(other).width * cell.Intersect(other).height, 0.01f);
+        }
+        cells.push_back(cell);
+    }
 
     // The row is cleared before it is filled: opening again shows the same row, not twice.
     CloseFully();

@@ -156,6 +156,9 @@ TEST_F(MyLevelsPopupTest, TheEmptyPictureShowsExactlyWhileNoLevelIsStarted) {
         EXPECT_EQ(popup->Data(), c.levels);
         ASSERT_NE(popup->DefaultStateContainer(), nullptr);
         EXPECT_EQ(popup->DefaultStateContainer()->ActiveSelf(), c.showsEmpty);
+        ASSERT_NE(popup->EmptyMessage(), nullptr);
+        EXPECT_EQ(popup->EmptyMessage()->GetText(), Localization::Texts::Message_GalleryEmpty()) << "it says why";
+        EXPECT_FALSE(popup->EmptyMessage()->GetText().empty());
         ASSERT_NE(popup->LevelsArea(), nullptr);
         EXPECT_TRUE(popup->LevelsArea()->ActiveInHierarchy());
         // The grid shows the set: nothing for an empty one.

@@ -153,6 +153,9 @@ TEST_F(PopupManagerTest, APopupOpenedAboveAnotherSharesTheBackdropAndClosesBackT
     EXPECT_EQ(manager->Stack()[1], Get<NoticePopup>());
     EXPECT_TRUE(Get<ConfirmPopup>()->GetNode()->ActiveSelf()) << "the lower popup stays open";
     EXPECT_FLOAT_EQ(lowest, 0.4f);
+    const auto index = [](const Component* component) { return component->GetNode()->SiblingIndex(); };
+    EXPECT_LT(index(Get<ConfirmPopup>()), index(Backdrop())) << "the lower popup is dimmed too";
+    EXPECT_EQ(index(Backdrop()) + 1, index(Get<NoticePopup>())) << "right below the top one";
 
     // The backdrop (and the back action, through CloseLast) close only the top popup.
     Tap(BackdropPoint());
@@ -163,6 +166,7 @@ TEST_F(PopupManagerTest, APopupOpenedAboveAnotherSharesTheBackdropAndClosesBackT
     EXPECT_EQ(PopupManager::TopPopup(), Get<ConfirmPopup>());
     EXPECT_FALSE(Get<NoticePopup>()->GetNode()->ActiveSelf());
     EXPECT_FLOAT_EQ(lowest, 0.4f) << "no fade while a popup stays open";
+    EXPECT_EQ(index(Backdrop()) + 1, index(Get<ConfirmPopup>())) << "back below the one left open";
 
     Task<> last = PopupManager::CloseLast();
     app.StepFrames(AnimationFrames);
