@@ -31,6 +31,7 @@ constexpr float ScreenMargin = 120.0f;
 constexpr float EmptyGlyphSize = 200.0f;
 constexpr float EmptyTopGap = 40.0f;
 constexpr float EmptyMessageHeight = 220.0f;
+constexpr float EmptyStateHeight = EmptyTopGap + EmptyGlyphSize * 1.3f + Theme::PanelSpacing + EmptyMessageHeight;
 // Two cards a row fit the panel; they keep the level button's shape.
 constexpr float CellWidth = 340.0f;
 constexpr float GridMargin = 20.0f;
@@ -208,6 +209,33 @@ void MyLevelsPopup::FillGrid(const std::vector<std::shared_ptr<Level>>& levels) 
         bar->SetLayoutSettings(GridSettings());
         bar->Initialize(levels, 0);
     }
+    FitPanelToCards(levels.empty());
+}
+
+void MyLevelsPopup::FitPanelToCards(bool isEmpty) {
+    Node* panel = _container.Get();
+    LevelsScrollView* bar = _levelBar.Get();
+    const Node* viewport = bar ? bar->Viewport() : nullptr;
+    const Node* content = bar ? bar->Content() : nullptr;
+    if (!panel || !viewport || !content) {
+        return;
+    }
+    // The whole height first, so the grid measures the room it would have.
+    panel->SetAnchors({0.5f, 0.0f}, {0.5f, 1.0f});
+    panel->SetSizeDelta({Theme::PopupWidth, -2.0f * ScreenMargin});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(panel);
+    // A few cards (or none) don't need it: the panel ends below the last row of cards, or below
+    // the empty state's words.
+    const float needed = isEmpty ? EmptyStateHeight : content->Size().y + GridGap.y;
+    const float spare = viewport->Size().y - needed;
+    if (spare <= 0.0f) {
+        return;
+    }
+    const float height = panel->Size().y - spare;
+    panel->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    panel->SetSizeDelta({Theme::PopupWidth, height});
+    panel->SetAnchoredPosition({panel->AnchoredPosition().x, 0.0f});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(panel);
 }
 
 Task<> MyLevelsPopup::OnPlayOpenAnimation() { return Slide({0.0f, 0.0f}, Ease::OutSine); }

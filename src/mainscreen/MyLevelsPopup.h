@@ -81,6 +81,8 @@ private:
     void Hide();
     Task<> Slide(Vec2 position, Ease ease);
     void FillGrid(const std::vector<std::shared_ptr<Level>>& levels);
+    // Shortens the panel to its cards (or its empty state) when they leave room below.
+    void FitPanelToCards(bool isEmpty);
     // Reads the progress of the levels whose start date is not known yet, then fills the grid.
     Task<> ReadAndFill(std::vector<std::shared_ptr<Level>> levels, std::uint64_t opening);
 

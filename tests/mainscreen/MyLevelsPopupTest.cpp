@@ -168,16 +168,18 @@ TEST_F(MyLevelsPopupTest, TheEmptyPictureShowsExactlyWhileNoLevelIsStarted) {
     }
 }
 
-TEST_F(MyLevelsPopupTest, ThePanelTakesMostOfTheScreenAndItsCloseButtonClosesIt) {
+TEST_F(MyLevelsPopupTest, TheEmptyPanelEndsBelowItsWordsOnScreenAndItsCloseButtonClosesIt) {
     IViewFlow* flow = Open(nullptr);
     ASSERT_EQ(PopupManager::TopPopup(), popup);
-    const Node* area = popup->LevelsArea();
+    const Node* panel = popup->LevelsArea()->Parent()->Parent();
     const Rect screen{0.0f, 0.0f, 540.0f, 960.0f};
-    const Vec2 top = orvia::Canvas::LocalToScreen(*area, area->LocalRect().Max());
-    const Vec2 bottom = orvia::Canvas::LocalToScreen(*area, area->LocalRect().Min());
-    EXPECT_GT(bottom.y - top.y, screen.height * 0.5f) << "room for several rows of levels";
+    const Vec2 top = orvia::Canvas::LocalToScreen(*panel, panel->LocalRect().Max());
+    const Vec2 bottom = orvia::Canvas::LocalToScreen(*panel, panel->LocalRect().Min());
+    EXPECT_LT(bottom.y - top.y, screen.height * 0.6f) << "no screen of white around the empty state";
     EXPECT_TRUE(screen.Contains(top));
     EXPECT_TRUE(screen.Contains(bottom));
+    const Node* words = popup->EmptyMessage()->GetNode();
+    EXPECT_LE(orvia::Canvas::LocalToScreen(*words, words->LocalRect().Min()).y, bottom.y) << "the words fit in";
 
     const Task<> closed = flow->WaitForClose();
     Tap("PopupManager/MyLevelsPopup/Frame/Close");
@@ -200,11 +202,15 @@ TEST_F(MyLevelsPopupTest, TheLevelsAreListedTheMostRecentlyStartedFirst) {
     const int columns = popup->LevelBar()->LayoutSettings().Columns;
     ASSERT_EQ(columns, 2) << "two cards a row in the panel";
     EXPECT_EQ(CellsOnScreen(), expected);
+    const auto panelHeight = [this] { return popup->LevelsArea()->Parent()->Parent()->Size().y; };
+    const float threeRows = panelHeight();
     Close();
 
-    // The popup keeps the set it was given; the grid starts at the top again each time.
+    // The popup keeps the set it was given; the grid starts at the top again each time, and the
+    // panel ends below its one row of cards.
     Open(Set({levels[0], levels[1]}));
     EXPECT_EQ(CellsOnScreen(), (std::vector<std::string>{"harbour", "garden"}));
+    EXPECT_LT(panelHeight(), threeRows);
 }
 
 TEST_F(MyLevelsPopupTest, LevelsWhoseProgressWasNotReadYetAreReadFirstAndFallIntoPlace) {
