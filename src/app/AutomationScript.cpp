@@ -11,6 +11,8 @@
 #include "engine/core/Screen.h"
 #include "engine/widgets/Text.h"
 #include "engine/core/TreeDump.h"
+#include "engine/input/IPointerClickHandler.h"
+#include "engine/input/EventSystem.h"
 #include "engine/core/Time.h"
 #include "engine/input/EventSystem.h"
 #include "ui/Pool.h"
@@ -339,9 +341,23 @@ void AppendTree(const Node& node, const std::string& parentPath, bool withPool, 
     out += fmt::format("{}\t{}\t({}, {}, {}, {})", path, node.ActiveInHierarchy() ? "active" : "inactive",
                        TreeDump::Number(rect.x), TreeDump::Number(rect.y), TreeDump::Number(rect.width),
                        TreeDump::Number(rect.height));
-    if (const Text* text = node.GetComponent<Text>()) {
+    // Laying a text out to see whether it was cut changes nothing that is drawn.
+    Text* text = const_cast<Text*>(node.GetComponent<Text>());
+    if (text) {
         out += '\t';
         out += Quoted(text->GetText());
+    }
+    // What a layout check needs: the node takes taps, its text had to be cut.
+    if (node.ActiveInHierarchy()) {
+        for (const auto& component : node.Components()) {
+            if (component->IsActiveAndEnabled() && EventSystem::Implements<IPointerClickHandler>(*component)) {
+                out += "\ttappable";
+                break;
+            }
+        }
+        if (text && text->Enabled() && text->IsClipped()) {
+            out += "\tclipped";
+        }
     }
     out += '\n';
     for (const auto& child : node.Children()) {

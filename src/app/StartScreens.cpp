@@ -34,7 +34,8 @@ void StartScreens::AddTitle(Node& canvas) {
     Node* glyph = title->CreateChild("Glyph");
     glyph->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
     glyph->SetPivot({0.5f, 1.0f});
-    glyph->SetSizeDelta({GlyphSize * 1.4f, GlyphSize * 1.4f});
+    // Room for the colour glyph's whole box, which is taller than a letter's.
+    glyph->SetSizeDelta({GlyphSize * 1.7f, GlyphSize * 1.7f});
     Theme::AddText(*glyph, "Text", "\xF0\x9F\x94\x8D", GlyphSize);  // magnifying glass
 
     // The name wraps onto two lines on a narrow screen.

@@ -24,7 +24,7 @@ class HiddenListItem final : public Element, public virtual IReleasable {
 public:
     static constexpr const char* TemplateName = "HiddenListItem";
     // The icon's square in the strip, canvas units.
-    static constexpr float IconSize = 150.0f;
+    static constexpr float IconSize = 120.0f;
     static constexpr float FoundSeconds = 0.5f;
 
     // The layout of the pool template: the icon image on the element's own node.

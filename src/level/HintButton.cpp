@@ -19,10 +19,10 @@ namespace orvia {
 
 namespace {
 
-constexpr float FaceSize = 160.0f;
-constexpr float BadgeSize = 72.0f;
-constexpr float BulbSize = 88.0f;
-constexpr float CountSize = 40.0f;
+constexpr float FaceSize = 148.0f;
+constexpr float BadgeSize = 66.0f;
+constexpr float BulbSize = 80.0f;
+constexpr float CountSize = 37.0f;
 // U+1F4A1 electric light bulb, U+1F3AC clapper board.
 constexpr const char* BulbGlyph = "\xF0\x9F\x92\xA1";
 constexpr const char* VideoGlyph = "\xF0\x9F\x8E\xAC";

@@ -26,7 +26,7 @@ class Text;
 class HintButton final : public UIButton {
 public:
     static constexpr float BlinkSeconds = 0.5f;
-    static constexpr float ButtonSize = 200.0f;
+    static constexpr float ButtonSize = 180.0f;
 
     // Fills `node` with the button's parts (the halo, the face with its bulb, the badge with its
     // count) and returns the button, showing no hints and not animated.

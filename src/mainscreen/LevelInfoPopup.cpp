@@ -20,6 +20,7 @@
 #include "ui/LayoutTemplate.h"
 #include "ui/LevelLoadTransition.h"
 #include "ui/PopupFitter.h"
+#include "ui/ScreenUtility.h"
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 
@@ -146,6 +147,17 @@ void LevelInfoPopup::OnCreate() {
 }
 
 void LevelInfoPopup::OnOpenStart() {
+    if (_presentation == LevelInfoPresentation::Tall) {
+        // The sheet's buttons stay above the bottom inset (a home bar, a rounded corner).
+        Node* sheet = GetNode()->Find("Frame");
+        auto* column = sheet ? sheet->GetComponent<VerticalLayoutGroup>() : nullptr;
+        if (column) {
+            RectOffset padding = column->Padding();
+            padding.bottom = static_cast<int>(Theme::PanelPadding + SheetOverhang +
+                                              ScreenUtility::SafeAreaInsets(*sheet).bottom);
+            column->SetPadding(padding);
+        }
+    }
     const std::shared_ptr<Level> level = Data();
     // An opening that came before the last one had closed still holds its preview.
     ReleasePreview();

@@ -391,6 +391,7 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
     layout.width = 0.0f;
     layout.height = 0.0f;
     layout.brokeWords = false;
+    layout.droppedLines = false;
     TTF_Font* font = FontCache::Get(FontPath(_face).string(), pixelSize);
     if (!font) {
         return false;
@@ -603,6 +604,7 @@ void Text::EnsureLayout() {
             ++keep;
         }
         if (keep < _layout.lines.size()) {
+            _layout.droppedLines = true;
             _layout.lines.resize(keep);
             _layout.width = 0.0f;
             for (const Line& line : _layout.lines) {
@@ -758,6 +760,21 @@ float Text::AppliedFontSize() {
 Vec2 Text::TextSize() {
     EnsureLayout();
     return Vec2(_layout.width, _layout.height) / (_layoutScale > 0.0f ? _layoutScale : 1.0f);
+}
+
+bool Text::IsClipped() {
+    EnsureLayout();
+    const Node* node = GetNode();
+    if (!node || _text.empty()) {
+        return false;
+    }
+    if (_layout.droppedLines) {
+        return true;
+    }
+    // A line's box is taller than its letters: a single line a little taller than its rect loses
+    // nothing, so the height counts only past a quarter of a line.
+    const Vec2 rect = node->LocalRect().Size() * _layoutScale;
+    return _layout.width > rect.x + FitSlack || _layout.height > rect.y + std::max(FitSlack, 0.25f * _layout.lineHeight);
 }
 
 std::vector<Text::LinkBox> Text::LinkBoxes() {

@@ -103,6 +103,9 @@ public:
     float AppliedFontSize();
     // The size of the text block, in the node's units.
     Vec2 TextSize();
+    // Whether the text had to be cut to its rect: lines were left out (Truncate), or the block
+    // runs past the rect's sides (the overflow modes, or best fit stopped at its smallest size).
+    bool IsClipped();
     // Whether the text contains emoji drawn from the colour font.
     bool HasEmoji();
     // The rendered picture (nullptr for an empty text).
@@ -146,6 +149,7 @@ private:
         float width = 0.0f;        // widest line, pixels
         float height = 0.0f;       // block, pixels
         bool brokeWords = false;  // a word wider than the wrap width was split
+        bool droppedLines = false;  // Truncate left lines out
         std::vector<Run> runs;
         std::vector<Line> lines;
     };

@@ -120,6 +120,42 @@ TEST_F(TextTest, TruncateDropsTheLinesBelowTheRect) {
     EXPECT_LE(text->TextSize().y, 100.5f);
 }
 
+TEST_F(TextTest, KnowsWhenItHadToBeCutToItsRect) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Vec2 rect;
+        VerticalWrapMode vertical;
+        HorizontalWrapMode horizontal;
+        bool bestFit;
+        bool clipped;
+    };
+    const std::vector<Case> cases = {
+        {"fits", "Hint", {300.0f, 100.0f}, VerticalWrapMode::Overflow, HorizontalWrapMode::Wrap, false, false},
+        {"lines left out", "one\ntwo\nthree\nfour", {300.0f, 100.0f}, VerticalWrapMode::Truncate,
+         HorizontalWrapMode::Wrap, false, true},
+        {"lines below the rect", "one\ntwo\nthree\nfour", {300.0f, 100.0f}, VerticalWrapMode::Overflow,
+         HorizontalWrapMode::Wrap, false, true},
+        {"a line past the side", "a rather long line of text", {120.0f, 100.0f}, VerticalWrapMode::Overflow,
+         HorizontalWrapMode::Overflow, false, true},
+        {"best fit shrinks it in", "a rather long line of text", {200.0f, 60.0f}, VerticalWrapMode::Overflow,
+         HorizontalWrapMode::Wrap, true, false},
+        {"a line a little taller than its rect", "Hint", {300.0f, 40.0f}, VerticalWrapMode::Overflow,
+         HorizontalWrapMode::Wrap, false, false},
+        {"empty", "", {10.0f, 10.0f}, VerticalWrapMode::Overflow, HorizontalWrapMode::Wrap, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->SetText(c.text);
+        node->SetSizeDelta(c.rect);
+        text->SetVerticalOverflow(c.vertical);
+        text->SetHorizontalOverflow(c.horizontal);
+        text->SetBestFit(c.bestFit);
+        text->SetBestFitMinSize(8.0f);
+        EXPECT_EQ(text->IsClipped(), c.clipped);
+    }
+}
+
 TEST_F(TextTest, RasterisesAtTheSizeItHasOnScreen) {
     text->SetText("Hidden");
     const int heightAtOne = text->RenderedTexture()->Height();
