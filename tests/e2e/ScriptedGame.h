@@ -46,6 +46,8 @@ struct DumpedNode {
     ScreenRect rect;
     std::optional<std::string> text;
     std::string scriptPath;
+    bool isTappable = false;
+    bool isClipped = false;
 };
 
 class ScriptedGame {
@@ -82,6 +84,9 @@ public:
             // interstitial or banner comes between a script and the screens it drives.
             command += " --setting ads_server_url=no-house-ads/";
         }
+        if (!_safeArea.empty()) {
+            command += " --safe-area " + _safeArea;
+        }
         command += " > '" + logFile.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(logFile);
@@ -95,6 +100,8 @@ public:
         _width = width;
         _height = height;
     }
+    // Pretends the screen has these insets (pixels, "LEFT,TOP,RIGHT,BOTTOM"); empty for none.
+    void SetSafeArea(std::string insets) { _safeArea = std::move(insets); }
     glm::vec2 ToReference(glm::vec2 pixel) const {
         const glm::vec2 window(static_cast<float>(_width), static_cast<float>(_height));
         const float scale = std::exp2(0.5f * std::log2(window.x / 1080.0f) + 0.5f * std::log2(window.y / 1920.0f));
@@ -125,6 +132,10 @@ public:
                 if (match[8].matched) {
                     node.text = match[8];
                 }
+                // The marks follow the text (whose closing quote ends the match).
+                const std::string tail = match.suffix();
+                node.isTappable = tail.find("\ttappable") != std::string::npos;
+                node.isClipped = tail.find("\tclipped") != std::string::npos;
                 nodes.push_back(std::move(node));
             }
         }
@@ -254,6 +265,7 @@ private:
     int _height = 960;
     bool _hasHouseAds = false;
     std::filesystem::path _content;
+    std::string _safeArea;
 };
 
 }  // namespace orvia::test
