@@ -65,7 +65,9 @@ inline constexpr int ItemSize = 64;
 // record, and a plain level "meadow" whose bundle lies in the content cache.
 class OpenedLevelFixture : public ::testing::Test {
 protected:
-    explicit OpenedLevelFixture(std::vector<PictureItem> items = TwelveItems()) : _items(std::move(items)) {
+    // `width` x `height`: the window the level screen is shown in.
+    explicit OpenedLevelFixture(std::vector<PictureItem> items = TwelveItems(), int width = 540, int height = 960)
+        : _items(std::move(items)) {
         testing::WriteText(resources / "UI/Pool.json", R"({ "_objects": [
             { "Element": "HiddenListItem", "PrePoolCount": 0 },
             { "Element": "HiddenLevelItem", "PrePoolCount": 0 },
@@ -79,7 +81,7 @@ protected:
         Paths::SetResourcesDir(resources.Path());
         Paths::SetDataDir(data.Path());
         DataStorage::SetDataDirectory(data.Path());
-        app.emplace(540, 960);
+        app.emplace(width, height);
         Pool::Reset();
         Pool::RegisterTemplate<HiddenListItem>(HiddenListItem::TemplateName, &HiddenListItem::Build);
         GameView::RegisterPoolTemplates();
