@@ -32,8 +32,12 @@ struct Stop {
 
 const std::vector<Stop>& Tour() {
     static const std::vector<Stop> stops = {
-        {"consent", "wait-until PopupManager/GDPRPopup 30\nwait 1\n"},
-        {"main", "tap-node PopupManager/GDPRPopup/Frame/Buttons/Primary\nwait-until Canvas/Categories 20\nwait 2\n"},
+        {"consent", "wait-until PopupManager/GDPRPopup/Frame/Welcome 30\nwait 1\n"},
+        {"consent options",
+         "tap-node PopupManager/GDPRPopup/Frame/Welcome/Buttons/Primary\n"
+         "wait-until PopupManager/GDPRPopup/Frame/Personalize 20\nwait 1\n"},
+        {"main",
+         "tap-node PopupManager/GDPRPopup/Frame/Personalize/Buttons/Primary\nwait-until Canvas/Categories 20\nwait 2\n"},
         {"settings", "tap-node Canvas/Header/Settings\nwait 1.5\n"},
         {"more games", "tap-node PopupManager/SettingsPopup/Frame/Content/Games/MoreGames\nwait 1.5\n"},
         {"gallery", "key escape\nwait 1\nkey escape\nwait 1\ntap-node Canvas/Header/SavedGames\nwait 1.5\n"},
