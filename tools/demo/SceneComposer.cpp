@@ -1,6 +1,7 @@
 #include "demo/SceneComposer.h"
 
 #include "demo/DemoRandom.h"
+#include "demo/ValueNoise.h"
 #include "image/ImageOps.h"
 
 #include <algorithm>
@@ -50,27 +51,6 @@ struct ItemPlan {
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-float Lattice(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return (h & 0xFFFFFF) / 16777215.0f;
-}
-
-float Noise(float x, float y, std::uint32_t seed) {
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    float fx = x - x0;
-    float fy = y - y0;
-    fx = fx * fx * (3.0f - 2.0f * fx);
-    fy = fy * fy * (3.0f - 2.0f * fy);
-    const float a = Lattice(x0, y0, seed);
-    const float b = Lattice(x0 + 1, y0, seed);
-    const float c = Lattice(x0, y0 + 1, seed);
-    const float d = Lattice(x0 + 1, y0 + 1, seed);
-    const float top = a + (b - a) * fx;
-    return top + ((c + (d - c) * fx) - top) * fy;
-}
 
 Rgba Sample(const Surface& map, float u, float v) {
     const int x = std::clamp(static_cast<int>(u * map.Width()), 0, map.Width() - 1);
@@ -406,7 +386,7 @@ bool SceneComposer::Compose(SceneRequest request, SceneOutcome& outcome, std::st
         for (int tries = 0; tries < 8; ++tries) {
             cx = random.Uniform(0.0f, static_cast<float>(width));
             cy = random.Uniform(0.0f, static_cast<float>(height));
-            const float density = 0.45f + 0.55f * Noise(cx / width * 3.5f, cy / height * 2.5f, noiseSeed);
+            const float density = 0.45f + 0.55f * ValueNoise(cx / width * 3.5f, cy / height * 2.5f, noiseSeed);
             if (random.Uniform(0.0f, 1.0f) < density) {
                 break;
             }
