@@ -107,18 +107,6 @@ const Json& ArrayAt(const Json& object, const std::string& path, const char* key
     return value;
 }
 
-OrderedJson SpriteJson(const BundleSprite& sprite) {
-    OrderedJson rect;
-    rect["x"] = sprite.Rect.X;
-    rect["y"] = sprite.Rect.Y;
-    rect["width"] = sprite.Rect.Width;
-    rect["height"] = sprite.Rect.Height;
-    OrderedJson json;
-    json["image"] = sprite.Image;
-    json["rect"] = std::move(rect);
-    return json;
-}
-
 OrderedJson VectorJson(glm::vec2 value) {
     OrderedJson json;
     json["x"] = value.x;
@@ -127,6 +115,18 @@ OrderedJson VectorJson(glm::vec2 value) {
 }
 
 }  // namespace
+
+OrderedJson BundleSprite::ToJson() const {
+    OrderedJson rect;
+    rect["x"] = Rect.X;
+    rect["y"] = Rect.Y;
+    rect["width"] = Rect.Width;
+    rect["height"] = Rect.Height;
+    OrderedJson json;
+    json["image"] = Image;
+    json["rect"] = std::move(rect);
+    return json;
+}
 
 std::string_view BundleDocument::KindName(BundleLevelKind kind) {
     return kind == BundleLevelKind::Vanishing ? VanishingTypeName : PlainTypeName;
@@ -229,13 +229,13 @@ std::string BundleDocument::Serialize() const {
     root["format"] = FormatVersion;
     root["type"] = std::string(KindName(Kind));
     root["Name"] = Name;
-    root["background"] = SpriteJson(Background);
+    root["background"] = Background.ToJson();
     OrderedJson items = OrderedJson::array();
     for (const BundleItem& item : Items) {
         OrderedJson json;
         json["id"] = item.Id;
-        json["spriteLevel"] = SpriteJson(item.SpriteLevel);
-        json["spriteUi"] = SpriteJson(item.SpriteUi);
+        json["spriteLevel"] = item.SpriteLevel.ToJson();
+        json["spriteUi"] = item.SpriteUi.ToJson();
         json["coords"] = VectorJson(item.Coords);
         json["offset"] = VectorJson(item.Offset);
         items.push_back(std::move(json));
@@ -245,7 +245,7 @@ std::string BundleDocument::Serialize() const {
         OrderedJson masks = OrderedJson::array();
         for (const BundleMask& mask : EnvironmentsItems) {
             OrderedJson json;
-            json["Sprite"] = SpriteJson(mask.Sprite);
+            json["Sprite"] = mask.Sprite.ToJson();
             json["Position"] = VectorJson(mask.Position);
             masks.push_back(std::move(json));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>
@@ -27,6 +28,9 @@ struct BundleRect {
 struct BundleSprite {
     std::string Image;
     BundleRect Rect;
+
+    // The sprite as the bundle's document stores it: { "image", "rect": { x, y, width, height } }.
+    nlohmann::ordered_json ToJson() const;
 
     bool operator==(const BundleSprite&) const = default;
 };

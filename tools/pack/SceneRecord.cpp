@@ -64,18 +64,6 @@ BundleSprite SpriteFrom(const Json& value, const std::string& path) {
     return sprite;
 }
 
-OrderedJson SpriteJson(const BundleSprite& sprite) {
-    OrderedJson rect;
-    rect["x"] = sprite.Rect.X;
-    rect["y"] = sprite.Rect.Y;
-    rect["width"] = sprite.Rect.Width;
-    rect["height"] = sprite.Rect.Height;
-    OrderedJson json;
-    json["image"] = sprite.Image;
-    json["rect"] = std::move(rect);
-    return json;
-}
-
 // Rounded for a readable, stable record.
 double Rounded(float value, double step = 1000.0) { return std::round(static_cast<double>(value) * step) / step; }
 
@@ -113,7 +101,7 @@ nlohmann::ordered_json SceneRecord::ToJson() const {
         entry["object"] = item.Object;
         entry["rotation"] = Rounded(item.Rotation, 100.0);
         if (item.Look) {
-            entry["look"] = SpriteJson(*item.Look);
+            entry["look"] = item.Look->ToJson();
             OrderedJson centre;
             centre["x"] = Rounded(item.LookCentre.x, 10.0);
             centre["y"] = Rounded(item.LookCentre.y, 10.0);
