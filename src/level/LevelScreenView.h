@@ -69,8 +69,8 @@ public:
     // network draws it in); without a banner the field takes them.
     static constexpr float BannerHeight = IAdsSdk::BannerHeight;
     // Canvas units of the bars.
-    static constexpr float TopBarHeight = 170.0f;
-    static constexpr float BottomBarHeight = 250.0f;
+    static constexpr float TopBarHeight = 130.0f;
+    static constexpr float BottomBarHeight = 190.0f;
     static constexpr float BarPadding = 16.0f;
     // Landscape: the width of the right-hand column and the height of its top bar.
     static constexpr float SideColumnWidth = 340.0f;

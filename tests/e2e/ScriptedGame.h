@@ -236,6 +236,30 @@ public:
         return true;
     }
 
+    // A fling to each side and taps on every item where that side shows it: the script that
+    // finishes a level opened as `picture` and `view` show it. False when an item is out of reach.
+    bool FindEveryItem(const BundleDocument& document, const ScreenRect& picture, const ScreenRect& view,
+                       std::string& script) const {
+        std::vector<glm::vec2> left;
+        std::vector<glm::vec2> right;
+        std::vector<glm::vec2> opening;
+        if (!SplitItems(document, picture, view, left, right, opening)) {
+            return false;
+        }
+        script = Taps(opening) + FlingTo(view, true) + Taps(left) + FlingTo(view, false) + Taps(right);
+        return true;
+    }
+
+    // The first released plain level of the demo content with a few items; empty when none.
+    static std::string PlainLevel() {
+        for (const auto& info : testing::DemoContent::Get().Summary().Levels) {
+            if (info.Kind == BundleLevelKind::Plain && info.IsReleased && info.ItemCount >= 4) {
+                return info.Name;
+            }
+        }
+        return {};
+    }
+
     std::optional<LevelProgressData> Progress(const std::string& levelName) const {
         const std::string file = levelName + std::string(DataStorage::ProgressExtension);
         std::ifstream in(Data() / DataStorage::SaveFolderName / file, std::ios::binary);

@@ -11,11 +11,11 @@
 namespace orvia {
 
 // The limits a fair level keeps. Sizes are reference pixels of the 1080 × 1920 phone canvas at
-// zoom 1, where the level screen leaves the picture a field of 1080 × 1332 (the bars and the
+// zoom 1, where the level screen leaves the picture a field of 1080 × 1432 (the bars and the
 // ad band take the rest).
 struct FairnessLimits {
     static constexpr float PhoneFieldWidth = 1080.0f;
-    static constexpr float PhoneFieldHeight = 1332.0f;
+    static constexpr float PhoneFieldHeight = 1432.0f;
 
     float MinLongSide = 56.0f;       // the item's long side on the phone
     float MinAreaSide = 30.0f;       // the side of a square as large as its opaque pixels
