@@ -1,8 +1,9 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/tween/Sequence.h"
 #include "engine/render/Sprite.h"
+#include "engine/tween/Sequence.h"
+#include "engine/widgets/Image.h"
 #include "tasks/Task.h"
 #include "ui/Element.h"
 #include "ui/IReleasable.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
 #include "engine/core/Object.h"
 #include "tasks/Task.h"
 #include "ui/PopupAnimation.h"

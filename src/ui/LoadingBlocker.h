@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/render/CanvasGroup.h"
+#include "engine/core/Node.h"
 #include "engine/core/Object.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/tween/Tween.h"
 #include "tasks/Task.h"
 #include "ui/Element.h"

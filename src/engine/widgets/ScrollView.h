@@ -3,12 +3,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "engine/input/IBeginDragHandler.h"
 #include "engine/input/IDragHandler.h"
 #include "engine/input/IEndDragHandler.h"
 #include "engine/input/IInitializePotentialDragHandler.h"
 #include "engine/input/IScrollHandler.h"
-#include "engine/core/Object.h"
 
 namespace orvia {
 
