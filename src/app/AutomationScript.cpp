@@ -1,5 +1,7 @@
 #include "app/AutomationScript.h"
 
+#include "platform/DebugConsole.h"
+
 #include "engine/runtime/Application.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasScaler.h"
@@ -51,16 +53,18 @@ struct Syntax {
     std::size_t maxArguments;
 };
 
-constexpr std::array<Syntax, 10> Syntaxes{{
+constexpr std::array<Syntax, 12> Syntaxes{{
     {"wait", AutomationCommandType::Wait, "wait SECONDS", 1, 1},
     {"wait-until", AutomationCommandType::WaitUntil, "wait-until NODE-PATH [SECONDS] [interactive]", 1, 3},
     {"tap", AutomationCommandType::Tap, "tap X Y", 2, 2},
     {"tap-node", AutomationCommandType::TapNode, "tap-node NODE-PATH", 1, 1},
+    {"tap-link", AutomationCommandType::TapLink, "tap-link NODE-PATH LINK-ID", 2, 2},
     {"drag", AutomationCommandType::Drag, "drag X1 Y1 X2 Y2 SECONDS", 5, 5},
     {"pinch", AutomationCommandType::Pinch, "pinch X Y FROM-DISTANCE TO-DISTANCE SECONDS", 5, 5},
     {"key", AutomationCommandType::Key, "key escape|back|enter", 1, 1},
     {"shot", AutomationCommandType::Shot, "shot FILE.png", 1, 1},
     {"dump-tree", AutomationCommandType::DumpTree, "dump-tree FILE.txt [all]", 1, 2},
+    {"console", AutomationCommandType::Console, "console COMMAND [ARGUMENTS...]", 1, 16},
     {"quit", AutomationCommandType::Quit, "quit", 0, 0},
 }};
 
@@ -230,6 +234,13 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
         case AutomationCommandType::TapNode:
             command.argument = arguments[0];
             break;
+        case AutomationCommandType::TapLink:
+            command.argument = arguments[0];
+            command.link = arguments[1];
+            if (command.link.empty()) {
+                return "tap-link: the link id is empty: " + std::string(syntax.usage);
+            }
+            break;
         case AutomationCommandType::Drag:
             if (!(problem = numbersFrom(0, {"X1", "Y1", "X2", "Y2", "SECONDS"})).empty()) {
                 return problem;
@@ -280,6 +291,25 @@ std::string ReadArguments(const Syntax& syntax, const std::vector<std::string>& 
                 command.isAll = true;
             }
             break;
+        case AutomationCommandType::Console:
+            // Handed to the debug console as one line; a word with blanks or quotes is quoted again
+            // the console's way.
+            for (const std::string& word : arguments) {
+                command.argument += command.argument.empty() ? "" : " ";
+                if (word.find_first_of(" \t\"\\") == std::string::npos && !word.empty()) {
+                    command.argument += word;
+                    continue;
+                }
+                command.argument += '"';
+                for (const char c : word) {
+                    if (c == '"' || c == '\\') {
+                        command.argument += '\\';
+                    }
+                    command.argument += c;
+                }
+                command.argument += '"';
+            }
+            return {};
         case AutomationCommandType::Quit:
             return {};
     }
@@ -561,22 +591,36 @@ AutomationScript::Progress AutomationScript::Begin(const AutomationCommand& comm
         case AutomationCommandType::WaitUntil:
             return Continue(command);
         case AutomationCommandType::Tap:
-        case AutomationCommandType::TapNode: {
+        case AutomationCommandType::TapNode:
+        case AutomationCommandType::TapLink: {
             if (command.type == AutomationCommandType::Tap) {
                 _screenFrom = ReferenceToScreen(command.point);
             } else {
-                const Node* node = FindNode(command.argument);
+                const char* name = command.type == AutomationCommandType::TapLink ? "tap-link" : "tap-node";
+                Node* node = FindNode(command.argument);
                 if (!node) {
-                    return Fail(command, fmt::format("tap-node: there is no node '{}'", command.argument));
+                    return Fail(command, fmt::format("{}: there is no node '{}'", name, command.argument));
                 }
                 if (!node->ActiveInHierarchy()) {
-                    return Fail(command, fmt::format("tap-node: '{}' is inactive", command.argument));
+                    return Fail(command, fmt::format("{}: '{}' is inactive", name, command.argument));
                 }
-                _screenFrom = Canvas::LocalToScreen(*node, node->LocalRect().Center());
+                Vec2 target = node->LocalRect().Center();
+                if (command.type == AutomationCommandType::TapLink) {
+                    // The middle of the link's first piece, as the text laid it out.
+                    Text* text = node->GetComponent<Text>();
+                    const std::vector<Text::LinkBox> boxes = text ? text->LinkBoxes() : std::vector<Text::LinkBox>();
+                    const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                                  [&](const Text::LinkBox& b) { return b.id == command.link; });
+                    if (box == boxes.end()) {
+                        return Fail(command, fmt::format("tap-link: '{}' shows no link '{}'", command.argument, command.link));
+                    }
+                    target = box->rect.Center();
+                }
+                _screenFrom = Canvas::LocalToScreen(*node, target);
                 // A tap that something else (a popup's input shield while it opens, another
                 // element on top) would swallow is a failure here, not a silent success.
                 if (std::string over; CheckOnScreen(command, _screenFrom, problem) && !TakesInputAt(*node, _screenFrom, over)) {
-                    return Fail(command, fmt::format("tap-node: '{}' would not get the tap: '{}' is over it",
+                    return Fail(command, fmt::format("{}: '{}' would not get the tap: '{}' is over it", name,
                                                      command.argument, over));
                 }
             }
@@ -633,6 +677,13 @@ AutomationScript::Progress AutomationScript::Begin(const AutomationCommand& comm
             Log::Info("[Automation] Saved {}", command.argument);
             return Progress::Done;
         }
+        case AutomationCommandType::Console: {
+            const DebugCommandResult result = DebugConsole::Execute(command.argument);
+            if (!result.HasRun()) {
+                return Fail(command, fmt::format("console: '{}' did not run: {}", command.argument, result.Message));
+            }
+            return Progress::Done;
+        }
         case AutomationCommandType::Quit:
             Complete();
             return Progress::Done;
@@ -670,6 +721,7 @@ AutomationScript::Progress AutomationScript::Continue(const AutomationCommand& c
         }
         case AutomationCommandType::Tap:
         case AutomationCommandType::TapNode:
+        case AutomationCommandType::TapLink:
         case AutomationCommandType::Key:
             // The press went in one frame; the release goes in the next; the frame after that
             // has seen it.
@@ -713,6 +765,7 @@ AutomationScript::Progress AutomationScript::Continue(const AutomationCommand& c
         }
         case AutomationCommandType::Shot:
         case AutomationCommandType::DumpTree:
+        case AutomationCommandType::Console:
         case AutomationCommandType::Quit:
             return Progress::Done;
     }

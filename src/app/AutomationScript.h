@@ -21,11 +21,13 @@ enum class AutomationCommandType {
     WaitUntil,  // wait-until NODE-PATH [SECONDS] [interactive]
     Tap,        // tap X Y
     TapNode,    // tap-node NODE-PATH
+    TapLink,    // tap-link NODE-PATH LINK-ID
     Drag,       // drag X1 Y1 X2 Y2 SECONDS
     Pinch,      // pinch X Y FROM-DISTANCE TO-DISTANCE SECONDS
     Key,        // key escape|back|enter
     Shot,       // shot FILE.png
     DumpTree,   // dump-tree FILE.txt [all]
+    Console,    // console COMMAND [ARGUMENTS...]
     Quit,       // quit
 };
 
@@ -39,7 +41,8 @@ struct AutomationCommand {
     float fromDistance = 0.0f;  // pinch: between the two fingers at the start
     float toDistance = 0.0f;    // and at the end
     double seconds = 0.0;       // wait; wait-until's limit; how long a drag or pinch takes
-    std::string argument;       // the node path or the file name
+    std::string argument;       // the node path, the file name or the console line
+    std::string link;           // tap-link: the id of the link in the node's text
     SDL_Keycode key = SDLK_UNKNOWN;
     bool isInteractive = false;  // wait-until ... interactive: until the node would get a tap
     bool isAll = false;          // dump-tree ... all: the element pool's idle nodes too

@@ -26,14 +26,8 @@ void ExitPopup::Build(Node& root) {
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
     popup->SetButtonYes(frame.primary);
-    popup->SetTexts(frame.message, Theme::ButtonLabel(frame.primary));
     Localization::UITextLocalizer::Bind(frame.message, Localization::Keys::Message_ExitGame);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Yes);
-}
-
-void ExitPopup::SetTexts(Text* message, Text* yesLabel) {
-    _message = message;
-    _yesLabel = yesLabel;
 }
 
 void ExitPopup::OnCreate() {
@@ -47,15 +41,6 @@ void ExitPopup::OnCreate() {
             application->RequestQuit();
         }
     });
-}
-
-void ExitPopup::OnOpenStart() {
-    if (Text* message = _message.Get()) {
-        message->SetText(Localization::Texts::Message_ExitGame());
-    }
-    if (Text* label = _yesLabel.Get()) {
-        label->SetText(Localization::Texts::Button_Yes());
-    }
 }
 
 }  // namespace orvia

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/widgets/Text.h"
 #include "ui/Popup.h"
 #include "ui/UIButton.h"
 #include "ui/VariableViews.h"
@@ -14,7 +13,7 @@ class Node;
 // The question the main screen asks when the player presses back there: leave the game? Its
 // confirm button quits the application; its close button and the backdrop only close it. The
 // main screen opens it with PopupManager::Open<ExitPopup>(true); the popup manager builds its one
-// instance from Template. Its texts follow the current language each time it opens. Main thread
+// instance from Template. Its texts follow a change of language while it is open. Main thread
 // only.
 class ExitPopup final : public Popup {
 public:
@@ -27,18 +26,13 @@ public:
 
     UIButton* ButtonYes() const { return _buttonYes.Get(); }
     void SetButtonYes(UIButton* button) { _buttonYes = button; }
-    // The texts that are set again in the current language whenever the popup opens.
-    void SetTexts(Text* message, Text* yesLabel);
 
 protected:
     // Subscribes the confirm button to quitting.
     void OnCreate() override;
-    void OnOpenStart() override;
 
 private:
     Handle<UIButton> _buttonYes;
-    Handle<Text> _message;
-    Handle<Text> _yesLabel;
 };
 
 }  // namespace orvia

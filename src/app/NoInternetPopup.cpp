@@ -1,15 +1,15 @@
 #include "app/NoInternetPopup.h"
 
 #include "engine/core/Node.h"
-#include "localization/Texts.h"
+#include "localization/Keys.h"
 #include "ui/LayoutTemplate.h"
 
 namespace orvia {
 
 NoInternetPopup::NoInternetPopup()
     : RetryPopup(TemplateName, Look{"\xF0\x9F\x93\xA1",  // satellite antenna
-                                    &Localization::Texts::Error_NoInternet,
-                                    &Localization::Texts::Message_CheckConnection}) {}
+                                    Localization::Keys::Error_NoInternet,
+                                    Localization::Keys::Message_CheckConnection}) {}
 
 VariableViews<View> NoInternetPopup::Template() {
     return VariableViews<View>(LayoutTemplate(TemplateName, &NoInternetPopup::Build));

@@ -15,20 +15,15 @@ namespace orvia {
 void RetryPopup::BuildFrame(RetryPopup& popup, Node& root) {
     Theme::PopupFrameLayout layout;
     layout.icon = popup._look.icon;
-    layout.title = popup._look.title();
-    layout.message = popup._look.message();
+    layout.title = Localization::Texts::Get(popup._look.titleKey);
+    layout.message = Localization::Texts::Get(popup._look.messageKey);
     layout.primaryLabel = Localization::Texts::Button_Retry();
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup.SetButtonClose(frame.close);
     popup.SetRetryButton(frame.primary);
-    popup.SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
+    Localization::UITextLocalizer::Bind(frame.title, popup._look.titleKey);
+    Localization::UITextLocalizer::Bind(frame.message, popup._look.messageKey);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Retry);
-}
-
-void RetryPopup::SetTexts(Text* title, Text* message, Text* retryLabel) {
-    _title = title;
-    _message = message;
-    _retryLabel = retryLabel;
 }
 
 Task<bool> RetryPopup::WaitForResult() {
@@ -56,18 +51,6 @@ void RetryPopup::OnCreate() {
         return;
     }
     retry->Click.Subscribe(WhileAlive(this, &RetryPopup::OnRetry));
-}
-
-void RetryPopup::OnOpenStart() {
-    if (Text* title = _title.Get()) {
-        title->SetText(_look.title());
-    }
-    if (Text* message = _message.Get()) {
-        message->SetText(_look.message());
-    }
-    if (Text* label = _retryLabel.Get()) {
-        label->SetText(Localization::Texts::Button_Retry());
-    }
 }
 
 }  // namespace orvia

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvia {
 
@@ -16,8 +17,8 @@ class Node;
 class Text;
 
 // What the loading flows' error dialogs share: the standard frame with an icon, a title, a
-// message and a Retry button beside the close button and the backdrop, texts refreshed in the
-// current language at every opening, and one answer through WaitForResult per opening. Each
+// message and a Retry button beside the close button and the backdrop, texts that follow a
+// change of language in place, and one answer through WaitForResult per opening. Each
 // dialog decides when its answer is given (OnRetry, OnCloseComplete). Built once by the popup
 // manager and reused; main thread only.
 class RetryPopup : public Popup, public IResultSender<bool> {
@@ -28,14 +29,13 @@ public:
 
     UIButton* RetryButton() const { return _retryButton.Get(); }
     void SetRetryButton(UIButton* button) { _retryButton = button; }
-    void SetTexts(Text* title, Text* message, Text* retryLabel);
 
 protected:
-    // The dialog's look; the texts are read again at each opening, in the language of the moment.
+    // The dialog's look: its icon and the text keys of its title and message.
     struct Look {
         const char* icon = "";
-        std::string (*title)() = nullptr;
-        std::string (*message)() = nullptr;
+        std::string_view titleKey;
+        std::string_view messageKey;
     };
 
     RetryPopup(const char* logTag, Look look) : _logTag(logTag), _look(look) {}
@@ -49,16 +49,12 @@ protected:
     virtual void OnRetry() = 0;
 
     void OnCreate() override;
-    void OnOpenStart() override;
 
 private:
     const char* _logTag;
     Look _look;
     Handle<UIButton> _retryButton;
     std::optional<TaskCompletionSource<bool>> _taskCompletionSource;
-    Handle<Text> _title;
-    Handle<Text> _message;
-    Handle<Text> _retryLabel;
 };
 
 }  // namespace orvia

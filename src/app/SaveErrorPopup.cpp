@@ -24,41 +24,31 @@ void SaveErrorPopup::Build(Node& root) {
     layout.hasCloseButton = false;
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.primary);
-    popup->SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
+    popup->SetMessageText(frame.message);
+    Localization::UITextLocalizer::Bind(frame.message, MessageKeyFor(SaveManager::WriteFailure::Other));
     Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Error_CannotSave);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Ok);
 }
 
-std::string SaveErrorPopup::MessageFor(SaveManager::WriteFailure reason) {
-    using Localization::Texts;
+std::string_view SaveErrorPopup::MessageKeyFor(SaveManager::WriteFailure reason) {
+    using Localization::Keys;
     switch (reason) {
         case SaveManager::WriteFailure::DiskFull:
-            return Texts::Message_SaveDiskFull();
+            return Keys::Message_SaveDiskFull;
         case SaveManager::WriteFailure::NoPermission:
-            return Texts::Message_SaveNoPermission();
+            return Keys::Message_SaveNoPermission;
         case SaveManager::WriteFailure::Other:
             break;
     }
-    return Texts::Message_SaveFailed();
+    return Keys::Message_SaveFailed;
 }
 
-void SaveErrorPopup::SetTexts(Text* title, Text* message, Text* okLabel) {
-    _title = title;
-    _message = message;
-    _okLabel = okLabel;
+std::string SaveErrorPopup::MessageFor(SaveManager::WriteFailure reason) {
+    return Localization::Texts::Get(MessageKeyFor(reason));
 }
 
-void SaveErrorPopup::OnOpenStart() {
-    using Localization::Texts;
-    if (Text* title = _title.Get()) {
-        title->SetText(Texts::Error_CannotSave());
-    }
-    if (Text* message = _message.Get()) {
-        message->SetText(MessageFor(Data()));
-    }
-    if (Text* label = _okLabel.Get()) {
-        label->SetText(Texts::Button_Ok());
-    }
-}
+void SaveErrorPopup::SetMessageText(Text* message) { _message = message; }
+
+void SaveErrorPopup::OnOpenStart() { Localization::UITextLocalizer::Bind(_message.Get(), MessageKeyFor(Data())); }
 
 }  // namespace orvia

@@ -7,6 +7,9 @@
 #include "ui/VariableViews.h"
 #include "ui/View.h"
 
+#include <string>
+#include <string_view>
+
 namespace orvia {
 
 class Node;
@@ -15,7 +18,7 @@ class Node;
 // device is full, or the game may not write its files) and that play goes on. It is opened with
 // the reason as its data, by SaveFailureNotice, at most once a run. Like the other notices its
 // OK button is the popup's close button, and the backdrop and the back key close it too; its
-// texts follow the current language each time it opens. Main thread only.
+// texts follow a change of language while it is open. Main thread only.
 class SaveErrorPopup final : public PopupWithData<SaveManager::WriteFailure> {
 public:
     static constexpr const char* TemplateName = "SaveErrorPopup";
@@ -25,18 +28,18 @@ public:
     // Fills the popup's node: the standard frame with a floppy disk, the notice and OK.
     static void Build(Node& root);
 
-    // The message shown for a reason, in the current language.
+    // The message shown for a reason: its text key, and its text in the current language.
+    static std::string_view MessageKeyFor(SaveManager::WriteFailure reason);
     static std::string MessageFor(SaveManager::WriteFailure reason);
 
-    void SetTexts(Text* title, Text* message, Text* okLabel);
+    // The message, bound to the reason's text when the popup opens.
+    void SetMessageText(Text* message);
 
 protected:
     void OnOpenStart() override;
 
 private:
-    Handle<Text> _title;
     Handle<Text> _message;
-    Handle<Text> _okLabel;
 };
 
 }  // namespace orvia

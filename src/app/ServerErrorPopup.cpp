@@ -1,15 +1,15 @@
 #include "app/ServerErrorPopup.h"
 
 #include "engine/core/Node.h"
-#include "localization/Texts.h"
+#include "localization/Keys.h"
 #include "ui/LayoutTemplate.h"
 
 namespace orvia {
 
 ServerErrorPopup::ServerErrorPopup()
     : RetryPopup(TemplateName, Look{"\xF0\x9F\x94\xA7",  // wrench
-                                    &Localization::Texts::Error_Label,
-                                    &Localization::Texts::Message_ServerError}) {}
+                                    Localization::Keys::Error_Label,
+                                    Localization::Keys::Message_ServerError}) {}
 
 VariableViews<View> ServerErrorPopup::Template() {
     return VariableViews<View>(LayoutTemplate(TemplateName, &ServerErrorPopup::Build));

@@ -129,7 +129,8 @@ void LevelEndPopup::Build(Node& root) {
     Text* header = Theme::AddText(*headerRow, "Label", Texts::Label_RecommendedForYou(), HeaderSize, FontFace::Bold,
                                   Theme::InkSoft, TextAnchor::LowerLeft);
     popup->SetLevelBar(AddSuggestionRow(*content));
-    popup->SetTexts(frame.title, header, Theme::ButtonLabel(frame.secondary), Theme::ButtonLabel(frame.primary));
+    popup->SetEndText(frame.title);
+    Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Message_WellDone);
     Localization::UITextLocalizer::Bind(header, Localization::Keys::Label_RecommendedForYou);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.secondary), Localization::Keys::Button_MainScreen);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Restart);
@@ -162,12 +163,7 @@ void LevelEndPopup::SetButtons(UIButton* home, UIButton* refresh) {
     _refreshButton = refresh;
 }
 
-void LevelEndPopup::SetTexts(Text* endText, Text* suggestionsHeader, Text* homeLabel, Text* refreshLabel) {
-    _endText = endText;
-    _suggestionsHeader = suggestionsHeader;
-    _homeLabel = homeLabel;
-    _refreshLabel = refreshLabel;
-}
+void LevelEndPopup::SetEndText(Text* endText) { _endText = endText; }
 
 void LevelEndPopup::SetRandomIndex(RandomIndex random) { _randomIndex = std::move(random); }
 
@@ -220,16 +216,8 @@ void LevelEndPopup::OnOpenStart() {
     }
     if (Text* endText = _endText.Get()) {
         const bool isComplete = level && level->Progress().IsComplete();
-        endText->SetText(isComplete ? Texts::Message_WellDone() : Texts::Message_FindMore());
-    }
-    if (Text* header = _suggestionsHeader.Get()) {
-        header->SetText(Texts::Label_RecommendedForYou());
-    }
-    if (Text* label = _homeLabel.Get()) {
-        label->SetText(Texts::Button_MainScreen());
-    }
-    if (Text* label = _refreshLabel.Get()) {
-        label->SetText(Texts::Button_Restart());
+        Localization::UITextLocalizer::Bind(
+            endText, isComplete ? Localization::Keys::Message_WellDone : Localization::Keys::Message_FindMore);
     }
     if (LevelsScroll* bar = _levelBar.Get()) {
         bar->Clear();

@@ -35,7 +35,7 @@ class LevelsScroll;
 // A suggestion opens its level as any level button does.
 //
 // The popup holds one use of the level's preview from its opening until it has closed. Texts
-// follow the current language each time it opens. The popup manager builds its one instance from
+// follow a change of language while it is open. The popup manager builds its one instance from
 // Template. Main thread only.
 class LevelEndPopup final : public PopupWithData<std::shared_ptr<Level>> {
 public:
@@ -87,8 +87,8 @@ public:
     UIButton* HomeButton() const { return _homeButton.Get(); }
     UIButton* RefreshButton() const { return _refreshButton.Get(); }
     void SetButtons(UIButton* home, UIButton* refresh);
-    // The texts that are set again whenever the popup opens.
-    void SetTexts(Text* endText, Text* suggestionsHeader, Text* homeLabel, Text* refreshLabel);
+    // The header, bound to "Well done" or "Find more" as the level stands when the popup opens.
+    void SetEndText(Text* endText);
 
 protected:
     // Connects Home and Start over; switches the confetti off.
@@ -119,9 +119,6 @@ private:
     Handle<UIButton> _homeButton;
     Handle<UIButton> _refreshButton;
     Handle<Text> _endText;
-    Handle<Text> _suggestionsHeader;
-    Handle<Text> _homeLabel;
-    Handle<Text> _refreshLabel;
     RandomIndex _randomIndex;
     // The level whose preview this popup holds one use of, from its opening until it has closed.
     std::shared_ptr<Level> _previewHolder;

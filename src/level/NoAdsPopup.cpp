@@ -25,29 +25,9 @@ void NoAdsPopup::Build(Node& root) {
     layout.hasCloseButton = false;
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.primary);
-    popup->SetTexts(frame.title, frame.message, Theme::ButtonLabel(frame.primary));
     Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Error_NoAd);
     Localization::UITextLocalizer::Bind(frame.message, Localization::Keys::Message_NoAds);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Ok);
-}
-
-void NoAdsPopup::SetTexts(Text* title, Text* message, Text* okLabel) {
-    _title = title;
-    _message = message;
-    _okLabel = okLabel;
-}
-
-void NoAdsPopup::OnOpenStart() {
-    using Localization::Texts;
-    if (Text* title = _title.Get()) {
-        title->SetText(Texts::Error_NoAd());
-    }
-    if (Text* message = _message.Get()) {
-        message->SetText(Texts::Message_NoAds());
-    }
-    if (Text* label = _okLabel.Get()) {
-        label->SetText(Texts::Button_Ok());
-    }
 }
 
 }  // namespace orvia

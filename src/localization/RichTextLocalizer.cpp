@@ -1,5 +1,7 @@
 #include "localization/RichTextLocalizer.h"
 
+#include <utility>
+
 namespace orvia::Localization {
 
 RichTextLocalizer* RichTextLocalizer::Bind(Text* text, std::string_view key) {
@@ -9,6 +11,16 @@ RichTextLocalizer* RichTextLocalizer::Bind(Text* text, std::string_view key) {
     text->SetRichText(true);
     auto* localizer = text->GetNode()->GetOrAddComponent<RichTextLocalizer>();
     localizer->SetKey(key);
+    return localizer;
+}
+
+RichTextLocalizer* RichTextLocalizer::Bind(Text* text, std::string_view key, std::vector<std::string> arguments) {
+    if (!text) {
+        return nullptr;
+    }
+    text->SetRichText(true);
+    auto* localizer = text->GetNode()->GetOrAddComponent<RichTextLocalizer>();
+    localizer->SetKey(key, std::move(arguments));
     return localizer;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvia::Localization {
 
@@ -15,6 +16,8 @@ public:
     // Adds a binding to the text's node (or reuses the one there) and gives it `key`; null for a
     // null text.
     static RichTextLocalizer* Bind(Text* text, std::string_view key);
+    // The same for a translation with placeholders, formatted with `arguments` in every language.
+    static RichTextLocalizer* Bind(Text* text, std::string_view key, std::vector<std::string> arguments);
 
     std::string GetText() override;
     void SetText(std::string text) override;

@@ -148,6 +148,10 @@ std::string Texts::Get(std::string_view key, SystemLanguage language) {
 }
 
 std::string Texts::Format(std::string_view text, std::initializer_list<std::string_view> args) {
+    return Format(text, std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+std::string Texts::Format(std::string_view text, std::span<const std::string_view> args) {
     std::string result;
     result.reserve(text.size());
     std::size_t at = 0;

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,7 @@ public:
     // Puts args[i] in place of every "{i}" in the text; other braces are left alone, so a
     // translation cannot break the formatting.
     static std::string Format(std::string_view text, std::initializer_list<std::string_view> args);
+    static std::string Format(std::string_view text, std::span<const std::string_view> args);
 
     // The groups, read by index or by the part of the key after the prefix.
     static const TextArray& CategoryName();

@@ -1,5 +1,7 @@
 #include "localization/UITextLocalizer.h"
 
+#include <utility>
+
 namespace orvia::Localization {
 
 UITextLocalizer* UITextLocalizer::Bind(Text* text, std::string_view key) {
@@ -8,6 +10,15 @@ UITextLocalizer* UITextLocalizer::Bind(Text* text, std::string_view key) {
     }
     auto* localizer = text->GetNode()->GetOrAddComponent<UITextLocalizer>();
     localizer->SetKey(key);
+    return localizer;
+}
+
+UITextLocalizer* UITextLocalizer::Bind(Text* text, std::string_view key, std::vector<std::string> arguments) {
+    if (!text) {
+        return nullptr;
+    }
+    auto* localizer = text->GetNode()->GetOrAddComponent<UITextLocalizer>();
+    localizer->SetKey(key, std::move(arguments));
     return localizer;
 }
 

@@ -5,6 +5,9 @@
 #include "engine/widgets/Selectable.h"
 #include "engine/render/ShapeTextures.h"
 #include "engine/tween/Tweens.h"
+#include "engine/widgets/Text.h"
+#include "localization/Texts.h"
+#include "localization/UITextLocalizer.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/TasksUtils.h"
@@ -29,6 +32,25 @@ constexpr float SpinnerDotSize = 18.0f;
 constexpr int SpinnerDots = 8;
 constexpr float SpinSeconds = 1.6f;
 constexpr float PressScale = 0.98f;
+
+// The category's name on the left of the picture, as large as fits there, white with a soft drop.
+constexpr float TitleLeft = 0.06f;
+constexpr float TitleRight = 0.58f;
+constexpr float TitleSize = 84.0f;
+constexpr float TitleMinSize = 40.0f;
+constexpr Vec2 TitleShadowOffset{4.0f, -5.0f};
+constexpr Color TitleShadow = Color::Rgb(10, 10, 10, 0.55f);
+
+Text* AddTitle(Node& parent, const char* name, Color color, Vec2 offset) {
+    Node* area = parent.CreateChild(name);
+    area->SetAnchors({TitleLeft, 0.0f}, {TitleRight, 1.0f});
+    area->SetOffsets(offset, offset);
+    Text* text = Theme::AddText(*area, "Text", std::string(), TitleSize, FontFace::Bold, color, TextAnchor::MiddleLeft);
+    text->SetBestFit(true);
+    text->SetBestFitMinSize(TitleMinSize);
+    text->SetLineSpacing(0.9f);
+    return text;
+}
 
 // The same trailing ring of dots as the loading indicator's, smaller.
 Node* BuildSpinner(Node& parent) {
@@ -65,6 +87,9 @@ void CategoryContainer::BuildTemplate(Node& node) {
     picture->StretchToParent();
     auto* image = picture->AddComponent<Image>();
     image->SetRaycastTarget(false);
+    // The name shows with the picture, on its darker left side.
+    Text* shadow = AddTitle(*picture, "TitleShadow", TitleShadow, TitleShadowOffset);
+    Text* title = AddTitle(*picture, "Title", Theme::Surface, Vec2(0.0f));
     picture->SetActive(false);
 
     Node* spinner = BuildSpinner(node);
@@ -86,6 +111,32 @@ void CategoryContainer::BuildTemplate(Node& node) {
     container->SetImage(image);
     container->SetLoadingPreview(spinner);
     container->SetButton(button);
+    container->SetTitles(title, shadow);
+}
+
+void CategoryContainer::SetTitles(Text* title, Text* shadow) {
+    _title = title;
+    _titleShadow = shadow;
+}
+
+void CategoryContainer::ShowTitle(const CategoryData* data) {
+    // Bound to the category's name in the table, so it follows a change of language; a category
+    // the table does not name shows its picture alone.
+    const std::string key = data ? "CategoryName_" + data->Id() : std::string();
+    const bool isNamed = data && Localization::Texts::ContainsKey(key);
+    for (Text* text : {_title.Get(), _titleShadow.Get()}) {
+        if (!text) {
+            continue;
+        }
+        if (isNamed) {
+            Localization::UITextLocalizer::Bind(text, key);
+            continue;
+        }
+        if (auto* binding = text->GetNode()->GetComponent<Localization::UITextLocalizer>()) {
+            binding->ClearKey();
+        }
+        text->SetText(std::string());
+    }
 }
 
 bool CategoryContainer::IsLoading() const {
@@ -113,6 +164,7 @@ void CategoryContainer::OnSetData(const std::shared_ptr<CategoryData>& data) {
     ShowSpinner(true);
     DisposeSprite();
     _loadAttempts = 0;
+    ShowTitle(data.get());
     if (!data) {
         return;
     }

@@ -21,6 +21,7 @@
 namespace orvia {
 
 class Node;
+class Text;
 
 // One banner of the main screen's carousel: a rounded card that shows a category's banner
 // picture and raises Click with the category's id when tapped. Given a banner (SetData), it shows
@@ -69,6 +70,9 @@ public:
     void SetLoadingPreview(Node* spinner) { _loadingPreview = spinner; }
     UIButton* BannerButton() const { return _button.Get(); }
     void SetButton(UIButton* button);
+    // The category's name over the picture, and its shadow.
+    Text* Title() const { return _title.Get(); }
+    void SetTitles(Text* title, Text* shadow);
 
     // Cancels the load in flight and lets go of the picture.
     void Clear() override;
@@ -84,12 +88,15 @@ private:
                              std::stop_token token);
     void ShowPicture(std::unique_ptr<SpriteSource> sprite);
     void ShowSpinner(bool isShown);
+    void ShowTitle(const CategoryData* data);
     void DisposeSprite();
     void OnClick();
 
     Handle<Image> _image;
     Handle<Node> _loadingPreview;
     Handle<UIButton> _button;
+    Handle<Text> _title;
+    Handle<Text> _titleShadow;
     SubscriptionId _buttonClick = 0;
     std::unique_ptr<SpriteSource> _spriteSource;
     std::optional<CancellationSource> _cancellationToken;

@@ -104,18 +104,22 @@ void LevelInfoPopup::Build(Node& root, LevelInfoPresentation presentation) {
 
     popup->SetButtonClose(frame.close);
     popup->SetButtons(frame.primary, frame.secondary);
-    popup->SetTexts(progress, Theme::ButtonLabel(frame.primary), Theme::ButtonLabel(frame.secondary));
+    popup->SetProgressText(progress);
+    Localization::UITextLocalizer::Bind(progress, Localization::Keys::Message_YouFoundObjects, {"0"});
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.primary), Localization::Keys::Button_Continue);
     Localization::UITextLocalizer::Bind(Theme::ButtonLabel(frame.secondary), Localization::Keys::Button_Restart);
 }
 
-std::string LevelInfoPopup::ProgressText(const ILevelProgress& progress) {
+std::string LevelInfoPopup::ProgressCount(const ILevelProgress& progress) {
     const std::int32_t total = progress.TotalCount();
     if (total <= 0) {
-        return Texts::Message_YouFoundObjects(progress.FoundedCount());
+        return std::to_string(progress.FoundedCount());
     }
-    const std::string count = std::to_string(progress.FoundedCount()) + " / " + std::to_string(total);
-    return Texts::Format(Texts::Message_YouFoundObjects(), {count});
+    return std::to_string(progress.FoundedCount()) + " / " + std::to_string(total);
+}
+
+std::string LevelInfoPopup::ProgressText(const ILevelProgress& progress) {
+    return Texts::Format(Texts::Message_YouFoundObjects(), {ProgressCount(progress)});
 }
 
 void LevelInfoPopup::SetButtons(UIButton* play, UIButton* restart) {
@@ -123,11 +127,7 @@ void LevelInfoPopup::SetButtons(UIButton* play, UIButton* restart) {
     _restartButton = restart;
 }
 
-void LevelInfoPopup::SetTexts(Text* progress, Text* playLabel, Text* restartLabel) {
-    _progress = progress;
-    _playLabel = playLabel;
-    _restartLabel = restartLabel;
-}
+void LevelInfoPopup::SetProgressText(Text* progress) { _progress = progress; }
 
 void LevelInfoPopup::SetLevelOpener(LevelAction opener) { LevelOpener() = std::move(opener); }
 
@@ -163,13 +163,15 @@ void LevelInfoPopup::OnOpenStart() {
     ReleasePreview();
     const std::uint64_t opening = ++_opening;
     if (Text* progress = _progress.Get()) {
-        progress->SetText(level ? ProgressText(level->Progress()) : std::string());
-    }
-    if (Text* label = _playLabel.Get()) {
-        label->SetText(Texts::Button_Continue());
-    }
-    if (Text* label = _restartLabel.Get()) {
-        label->SetText(Texts::Button_Restart());
+        if (level) {
+            Localization::UITextLocalizer::Bind(progress, Localization::Keys::Message_YouFoundObjects,
+                                                {ProgressCount(level->Progress())});
+        } else {
+            if (auto* binding = progress->GetNode()->GetComponent<Localization::UITextLocalizer>()) {
+                binding->ClearKey();
+            }
+            progress->SetText(std::string());
+        }
     }
     if (level) {
         // Shown at once rather than after the picture: the buttons of the previous level must not

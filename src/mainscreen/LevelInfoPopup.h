@@ -40,8 +40,8 @@ enum class LevelInfoPresentation { Tall, Wide };
 // the tall sheet, which slides up (LevelInfoPopupTallAnimation), or the wide card, which pops up
 // (LevelInfoPopupWideAnimation); the presentation component on the popup's node is the one that
 // plays. The popup holds one use of the level's preview from the start of its opening to the end
-// of its closing animation. Texts follow the current language each time it opens. Main thread
-// only.
+// of its closing animation. Its texts follow a change of language while it is open. Main
+// thread only.
 class LevelInfoPopup final : public PopupWithData<std::shared_ptr<Level>> {
 public:
     static constexpr const char* TemplateName = "LevelInfoPopup";
@@ -55,6 +55,8 @@ public:
 
     // "Objects found: 3 / 10", or just the count while the level's item list is not known.
     static std::string ProgressText(const ILevelProgress& progress);
+    // The part of it that is no words: "3 / 10", or "3".
+    static std::string ProgressCount(const ILevelProgress& progress);
 
     // Opens the level once the popup has started closing; by default the scene "Level" through a
     // LevelLoadTransition. Null puts the default back. For tests and tools.
@@ -73,8 +75,8 @@ public:
     UIButton* PlayButton() const { return _playButton.Get(); }
     UIButton* RestartButton() const { return _restartButton.Get(); }
     void SetButtons(UIButton* play, UIButton* restart);
-    // The texts that are set again whenever the popup opens.
-    void SetTexts(Text* progress, Text* playLabel, Text* restartLabel);
+    // The progress line, bound again with the level's count whenever the popup opens.
+    void SetProgressText(Text* progress);
     // The presentation on the popup's node (the tall sheet or the wide card).
     PopupAnimation* Animation() const;
 
@@ -103,8 +105,6 @@ private:
     Handle<UIButton> _playButton;
     Handle<UIButton> _restartButton;
     Handle<Text> _progress;
-    Handle<Text> _playLabel;
-    Handle<Text> _restartLabel;
     // The level whose preview this popup holds one use of, and which opening took it: a picture
     // that comes in for an earlier opening is not shown.
     std::shared_ptr<Level> _previewHolder;

@@ -59,7 +59,6 @@ void MyLevelsPopup::Build(Node& root) {
     layout.title = Localization::Texts::Label_LevelsGallery();
     const Theme::PopupFrame frame = Theme::BuildPopupFrame(root, layout);
     popup->SetButtonClose(frame.close);
-    popup->SetTitle(frame.title);
     Localization::UITextLocalizer::Bind(frame.title, Localization::Keys::Label_LevelsGallery);
 
     // The panel takes the screen's height instead of its content's: the grid scrolls inside it.
@@ -100,6 +99,7 @@ void MyLevelsPopup::Build(Node& root) {
                                    FontFace::Regular, Theme::InkSoft, TextAnchor::UpperCenter);
     message->SetLineSpacing(1.1f);
     popup->SetEmptyMessage(message);
+    Localization::UITextLocalizer::Bind(message, Localization::Keys::Message_GalleryEmpty);
     popup->SetDefaultStateContainer(empty);
 }
 
@@ -142,12 +142,6 @@ void MyLevelsPopup::Hide() {
 void MyLevelsPopup::OnOpenStart() {
     const std::uint64_t opening = ++_opening;
     Hide();
-    if (Text* title = _title.Get()) {
-        title->SetText(Localization::Texts::Label_LevelsGallery());
-    }
-    if (Text* message = _emptyMessage.Get()) {
-        message->SetText(Localization::Texts::Message_GalleryEmpty());
-    }
     const std::shared_ptr<const DataMap::LevelList> started = Data();
     const bool isEmpty = !started || started->empty();
     if (Node* empty = _defaultStateContainer.Get()) {

@@ -29,7 +29,7 @@ class LevelsScrollView;
 // grid's buttons go back to the element pool once the popup has closed.
 //
 // Every level here was started, so a tap on one opens the level information popup above this
-// one (LevelButton's rule). The title follows the current language each time it opens. The popup
+// one (LevelButton's rule). Its texts follow a change of language while it is open. The popup
 // manager builds its one instance from Template. Main thread only.
 class MyLevelsPopup final : public PopupWithData<std::shared_ptr<const DataMap::LevelList>> {
 public:
@@ -61,8 +61,6 @@ public:
     void SetDefaultStateContainer(Node* node) { _defaultStateContainer = node; }
     // Where the panel waits while the popup is closed: its own width to the left, off screen.
     Vec2 HiddenPosition() const { return _hiddenPosition; }
-    // The text that is set again in the current language whenever the popup opens.
-    void SetTitle(Text* title) { _title = title; }
     // The words of the empty state.
     Text* EmptyMessage() const { return _emptyMessage.Get(); }
     void SetEmptyMessage(Text* message) { _emptyMessage = message; }
@@ -89,7 +87,6 @@ private:
     Handle<Node> _container;
     Handle<LevelsScrollView> _levelBar;
     Handle<Node> _defaultStateContainer;
-    Handle<Text> _title;
     Handle<Text> _emptyMessage;
     Vec2 _hiddenPosition{0.0f, 0.0f};
     // Counts openings, so that a fill finishing after the popup closed (or opened again) is

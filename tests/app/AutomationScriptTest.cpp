@@ -12,6 +12,8 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
 #include "engine/core/Time.h"
+#include "localization/HyperlinkClicker.h"
+#include "platform/DebugConsole.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 #include "ui/Pool.h"
@@ -92,6 +94,14 @@ TEST(AutomationScriptParseTest, EachCommandReadsItsArguments) {
         {"shot out/main.PNG", with(AutomationCommandType::Shot, [](auto& c) { c.argument = "out/main.PNG"; })},
         {"dump-tree tree.txt # after the tap",
          with(AutomationCommandType::DumpTree, [](auto& c) { c.argument = "tree.txt"; })},
+        {"tap-link Canvas/Note terms", with(AutomationCommandType::TapLink, [](auto& c) {
+             c.argument = "Canvas/Note";
+             c.link = "terms";
+         })},
+        {"console Language German",
+         with(AutomationCommandType::Console, [](auto& c) { c.argument = "Language German"; })},
+        {R"(console Say "two words" "a \"quote\"")",
+         with(AutomationCommandType::Console, [](auto& c) { c.argument = R"(Say "two words" "a \"quote\"")"; })},
         {"quit", Command(AutomationCommandType::Quit)},
     };
     for (const Case& c : cases) {
@@ -151,6 +161,9 @@ TEST(AutomationScriptParseTest, AMalformedLineIsReportedWithTheFileAndItsLineNum
         {"wait 1\ntap-node \"Canvas/Play", "play.script:2: a quoted argument is not closed"},
         {"tap-node \"Canvas\"/Play", "play.script:1: a quoted argument must be followed by a blank"},
         {"Tap 1 2", "play.script:1: unknown command 'Tap'"},
+        {"tap-link Canvas/Note", "play.script:1: tap-link takes 2 arguments, not 1: tap-link NODE-PATH LINK-ID"},
+        {"tap-link Canvas/Note \"\"", "play.script:1: tap-link: the link id is empty: tap-link NODE-PATH LINK-ID"},
+        {"console", "play.script:1: console takes 1 to 16 arguments, not 0: console COMMAND [ARGUMENTS...]"},
     };
     for (const Case& c : cases) {
         const AutomationParseResult result = AutomationScript::Parse(c.text, ScriptName);
@@ -675,6 +688,48 @@ TEST(AutomationScriptRunTest, ACommandThatCannotBeCarriedOutEndsTheRunWithItsLin
         EXPECT_TRUE(outcome.gameQuit);
         EXPECT_FALSE(std::filesystem::exists(after)) << "nothing after the failure runs";
     }
+}
+
+TEST(AutomationScriptRunTest, TapLinkTapsThatLinkOfATextAndAMissingLinkFailsTheRun) {
+    {
+        ScriptStage stage;
+        Node* note = stage.canvas->CreateChild("Note");
+        note->SetSizeDelta({1000.0f, 200.0f});
+        auto* text = note->AddComponent<Text>("Read the <link=terms>terms</link> and the <link=privacy>policy</link>.");
+        text->SetRichText(true);
+        text->SetFontSize(60.0f);
+        auto* clicker = note->AddComponent<Localization::HyperlinkClicker>();
+        std::vector<std::string> heard;
+        clicker->HyperlinkClick.Subscribe([&heard](const std::string& id) { heard.push_back(id); });
+        const auto outcome = stage.Play("tap-link Canvas/Note privacy\ntap-link Canvas/Note terms\n");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.failure;
+        EXPECT_EQ(heard, (std::vector<std::string>{"privacy", "terms"}));
+    }
+    ScriptStage again;
+    again.canvas->CreateChild("Plain")->AddComponent<Text>("No links here");
+    const auto missing = again.Play("tap-link Canvas/Plain terms\n");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.failure, "play.script:1: tap-link: 'Canvas/Plain' shows no link 'terms'");
+}
+
+TEST(AutomationScriptRunTest, ConsoleRunsADebugCommandAndAnUnknownOneFailsTheRun) {
+    std::vector<std::string> heard;
+    DebugConsole::RegisterCommand("ScriptEcho", "test command",
+                                  [&heard](std::string word) { heard.push_back(word); });
+    {
+        ScriptStage stage;
+        const auto outcome = stage.Play("console ScriptEcho \"two words\"\nconsole ScriptEcho once\n");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.failure;
+        EXPECT_EQ(heard, (std::vector<std::string>{"two words", "once"}));
+    }
+    {
+        ScriptStage stage;
+        const auto outcome = stage.Play("console NoSuchCommand 1\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.failure.starts_with("play.script:1: console: 'NoSuchCommand 1' did not run"))
+            << outcome.failure;
+    }
+    DebugConsole::UnregisterCommand("ScriptEcho");
 }
 
 TEST(AutomationScriptRunTest, QuitEndsTheRunAndTheLinesAfterItDoNotRun) {

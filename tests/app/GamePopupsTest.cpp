@@ -2,6 +2,7 @@
 
 #include "app/ExitPopup.h"
 #include "app/NoInternetPopup.h"
+#include "app/SaveErrorPopup.h"
 #include "app/ServerErrorPopup.h"
 #include "content/DataMap.h"
 #include "content/GameConfig.h"
@@ -22,6 +23,7 @@
 #include "save/PlayerGlobalSettings.h"
 #include "services/CrossPromoPopup.h"
 #include "services/GDPRPopup.h"
+#include "services/ReviewPopup.h"
 #include "services/SettingsPopup.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -140,6 +142,10 @@ std::vector<PopupCase> EveryPopup() {
         {"LevelEndPopup", [](Game& game) { return PopupManager::Open<LevelEndPopup>(game.level, true); },
          [](PopupManager& manager) -> View* { return manager.GetView<LevelEndPopup>(); }},
         Plain<NoAdsPopup>("NoAdsPopup"),
+        {"SaveErrorPopup",
+         [](Game&) { return PopupManager::Open<SaveErrorPopup>(SaveManager::WriteFailure::DiskFull, true); },
+         [](PopupManager& manager) -> View* { return manager.GetView<SaveErrorPopup>(); }},
+        Plain<ReviewPopup>("ReviewPopup"),
     };
 }
 
@@ -159,10 +165,11 @@ Rect ScreenRect(const Node& node) {
     return Rect::MinMax(glm::min(a, b), glm::max(a, b));
 }
 
-// Every text of the popup by its node's path.
-std::map<std::string, std::string> TextsOf(const View& popup) {
+// Every text of the popup by its node's path, or only those that show.
+enum class Hidden { Included, Left };
+std::map<std::string, std::string> TextsOf(const View& popup, Hidden hidden = Hidden::Included) {
     std::vector<Text*> texts;
-    popup.GetNode()->GetComponentsInChildren<Text>(texts, true);
+    popup.GetNode()->GetComponentsInChildren<Text>(texts, hidden == Hidden::Included);
     std::map<std::string, std::string> byPath;
     for (Text* text : texts) {
         std::string path = text->GetNode()->Path();
@@ -247,6 +254,47 @@ std::map<std::string, std::map<std::string, std::string>> OpenedTexts(SystemLang
         game.app.RunUntil([&] { return closed.IsCompleted(); }, OpenFramesAtMost);
     }
     return byPopup;
+}
+
+// The texts of every popup, by popup, each opened in English and switched to German while it
+// is open.
+std::map<std::string, std::map<std::string, std::string>> TextsSwitchedWhileOpen() {
+    Texts::SetLanguage(SystemLanguage::English);
+    Game game(Phone);
+    std::map<std::string, std::map<std::string, std::string>> byPopup;
+    for (const PopupCase& entry : EveryPopup()) {
+        Texts::SetLanguage(SystemLanguage::English);
+        IViewFlow* flow = entry.open(game);
+        View* popup = entry.get(*game.manager);
+        if (!popup || !flow) {
+            continue;
+        }
+        const Task<> opened = flow->WaitForOpen();
+        game.app.RunUntil([&] { return opened.IsCompleted(); }, OpenFramesAtMost);
+        Texts::SetLanguage(SystemLanguage::German);
+        game.app.StepFrames(1);
+        byPopup.emplace(entry.name, TextsOf(*popup, Hidden::Left));
+        const Task<> closed = flow->WaitForClose();
+        PopupManager::Close(popup);
+        game.app.RunUntil([&] { return closed.IsCompleted(); }, OpenFramesAtMost);
+    }
+    return byPopup;
+}
+
+TEST(GamePopupsLanguageTest, EveryOpenPopupFollowsALanguageChangeInPlace) {
+    const auto switched = TextsSwitchedWhileOpen();
+    const auto german = OpenedTexts(SystemLanguage::German, SystemLanguage::German);
+    Texts::SetLanguage(SystemLanguage::English);
+    for (const PopupCase& entry : EveryPopup()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(switched.contains(entry.name));
+        // Only what shows: a hidden part (a consent page not turned to) catches up when it shows.
+        ASSERT_FALSE(switched.at(entry.name).empty());
+        for (const auto& [path, text] : switched.at(entry.name)) {
+            ASSERT_TRUE(german.at(entry.name).contains(path)) << path;
+            EXPECT_EQ(text, german.at(entry.name).at(path)) << path << " kept the language it opened in";
+        }
+    }
 }
 
 TEST(GamePopupsLanguageTest, EveryPopupShowsTheLanguageOfTheMomentItOpens) {

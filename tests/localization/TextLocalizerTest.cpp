@@ -21,6 +21,7 @@ constexpr std::string_view Table =
     "Group,Name,English,German\n"
     "Button,Ok,OK,Gut\n"
     "Message,On,On,\n"
+    "Message,Found,Found: {0} of {1},{1} Dinge; {0} gefunden\n"
     "Label,Terms,Read the <link=\"terms\">terms</link>,Lies die <link=\"terms\">Bedingungen</link>\n";
 
 class TextLocalizerTest : public ::testing::Test {
@@ -53,6 +54,24 @@ TEST_F(TextLocalizerTest, ABoundTextFollowsTheLanguageInPlace) {
     EXPECT_EQ(on->GetText(), "On") << "no German text: the English one";
     Texts::SetLanguage(SystemLanguage::English);
     EXPECT_EQ(ok->GetText(), "OK");
+}
+
+TEST_F(TextLocalizerTest, AFormattedTextIsFormattedAgainInTheNewLanguageWithItsValues) {
+    Text* found = AddText("Found");
+    UITextLocalizer* binding = UITextLocalizer::Bind(found, "Message_Found", {"3", "10"});
+    EXPECT_EQ(found->GetText(), "Found: 3 of 10");
+    Texts::SetLanguage(SystemLanguage::German);
+    EXPECT_EQ(found->GetText(), "10 Dinge; 3 gefunden") << "the values keep their places in the sentence";
+
+    binding->SetArguments({"4", "10"});
+    EXPECT_EQ(found->GetText(), "10 Dinge; 4 gefunden");
+    UITextLocalizer::Bind(found, "Button_Ok");
+    EXPECT_EQ(found->GetText(), "Gut") << "another key drops the values";
+    EXPECT_TRUE(binding->Arguments().empty());
+
+    binding->ClearKey();
+    Texts::SetLanguage(SystemLanguage::English);
+    EXPECT_EQ(found->GetText(), "Gut") << "an unbound text keeps what it shows";
 }
 
 TEST_F(TextLocalizerTest, AHiddenTextCatchesUpWhenItShowsAgain) {

@@ -6,7 +6,6 @@
 #include "demo/SceneThemes.h"
 #include "engine/core/Log.h"
 #include "image/ImageOps.h"
-#include "image/TextRenderer.h"
 #include "pack/LevelPacker.h"
 #include "pack/LevelSource.h"
 
@@ -254,8 +253,9 @@ LevelOutcome BuildLevel(const LevelPlan& plan, const DemoOptions& options, const
     return outcome;
 }
 
-// A banner as game art: the photograph, darkened toward the left for the title, a heap of the
-// category's objects on the right around its big glyph, and the title in the game's bold face.
+// A banner as game art: the photograph, darkened toward the left where the game writes the
+// category's name in the player's language, and a heap of the category's objects on the right
+// around its big glyph.
 bool BuildBanner(std::size_t category, const DemoOptions& options, const PictureLibrary& pictures, int photo,
                  const SceneLibrary& library, const std::filesystem::path& path, DemoRandom random, std::string& error) {
     const int width = options.BannerWidth;
@@ -308,7 +308,7 @@ bool BuildBanner(std::size_t category, const DemoOptions& options, const Picture
             const SceneObject* object = objects[static_cast<std::size_t>(random.Range(0, static_cast<int>(objects.size()) - 1))];
             const float angle = random.Uniform(0.0f, 6.2831853f);
             const float reach = random.Uniform(0.28f, 0.62f) * unit;
-            // Right of the title, whatever the banner's shape.
+            // Right of the name, whatever the banner's shape.
             const float cx = std::max(width * 0.62f, width * 0.76f + std::cos(angle) * reach * 1.3f);
             drop(object->Image, cx, height * 0.5f + std::sin(angle) * reach, unit * random.Uniform(0.16f, 0.3f),
                  random.Uniform(-40.0f, 40.0f));
@@ -318,27 +318,6 @@ bool BuildBanner(std::size_t category, const DemoOptions& options, const Picture
                                        std::max(2, static_cast<int>(unit / 22)), {255, 255, 255, 200});
     ImageOps::Composite(banner, big, static_cast<int>(width * 0.76f) - big.Width() / 2, (height - big.Height()) / 2);
 
-    // The title, as large as fits the left half, white over a dark rim with a soft drop shadow.
-    const TextRenderer text;
-    const int size = std::max(8, static_cast<int>(unit * 0.24f));
-    Surface title = text.RenderFitting(Categories[category].Title, size, static_cast<int>(width * 0.54f), {255, 255, 255, 255});
-    if (title) {
-        const int rim = std::max(1, title.Height() / 16);
-        title = ImageOps::Outline(title, rim, {40, 28, 18, 255});
-        const int x = static_cast<int>(width * 0.06f);
-        const int y = (height - title.Height()) / 2;
-        Surface shade = title.Clone();
-        for (int py = 0; py < shade.Height(); ++py) {
-            for (int px = 0; px < shade.Width(); ++px) {
-                std::uint8_t* p = shade.PixelAt(px, py);
-                p[0] = p[1] = p[2] = 0;
-                p[3] = static_cast<std::uint8_t>(p[3] * 0.5f);
-            }
-        }
-        const int offset = std::max(1, title.Height() / 12);
-        ImageOps::Composite(banner, shade, x + offset, y + offset);
-        ImageOps::Composite(banner, title, x, y);
-    }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     return banner.SaveJpg(path, 88, error);
