@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Geometry.h"
 #include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "mainscreen/BaseRouletteContainer.h"
@@ -21,7 +22,6 @@
 namespace orvia {
 
 class Node;
-class Text;
 
 // One banner of the main screen's carousel: a rounded card that shows a category's banner
 // picture and raises Click with the category's id when tapped. Given a banner (SetData), it shows
