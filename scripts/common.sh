@@ -1,8 +1,10 @@
 # Shared by scripts/run and scripts/test: make sure the packages are there, then configure and
-# build one preset. PRESET picks it (debug by default).
+# build one preset. PRESET picks it (debug by default); JOBS caps the parallel build jobs (all
+# processors by default).
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 preset=${PRESET:-debug}
+jobs=${JOBS:-$(nproc)}
 
 ensure_packages() {
   local missing=0 pkg
@@ -20,5 +22,5 @@ build_preset() {
   if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset"
   fi
-  cmake --build --preset "$preset" -j "$(nproc)" "$@"
+  cmake --build --preset "$preset" -j "$jobs" "$@"
 }

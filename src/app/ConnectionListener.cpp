@@ -117,6 +117,8 @@ Task<bool> ConnectionListener::Ping(std::string url, std::chrono::milliseconds t
     request.TimeLimit = ProbeTransferLimit;
     // The probe only asks whether the server answers; it has no use for a large body.
     request.MaxBodyBytes = 1024 * 1024;
+    // Nor for the body at all: an answer that ends with the connection is an answer.
+    request.AcceptedEnd = HttpBodyEnd::KnownOrClosed;
     const std::shared_ptr<HttpClient> client = Client();
     if (!client) {
         co_return false;

@@ -79,7 +79,11 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesyste
                 co_return nullptr;
             }
             co_await SwitchToThreadPool();
-            Task<LoadResult> transfer = Transfer(remotePath, localPath, cancellationToken);
+            // A picture may come from a server that does not announce its length: the decoder
+            // below only takes it when it ends with its end marker, so a cut-off one is fetched again.
+            const std::shared_ptr<WebSpacesService> service = RemoteService();
+            Task<LoadResult> transfer =
+                service->TransferBundle(remotePath, localPath, nullptr, cancellationToken, HttpBodyEnd::KnownOrClosed);
             const LoadResult result = co_await transfer;
             if (result == LoadResult::ConnectionLost || result == LoadResult::ServerUnavailable) {
                 co_return nullptr;

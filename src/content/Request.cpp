@@ -24,6 +24,7 @@ HttpRequest Request::MakeRequest() const {
     // Connecting counts as idle time too: a host that never answers the handshake is as lost as
     // one that stops sending.
     request.ConnectTimeout = _idleTimeout;
+    request.AcceptedEnd = _acceptedEnd;
     request.Progress = [progress = _progress](std::uint64_t received, std::uint64_t total) {
         const int percent = total > 0 ? static_cast<int>(std::min<std::uint64_t>(received * 100 / total, 100)) : 0;
         if (progress->lastPercent.exchange(percent) != percent) {

@@ -34,6 +34,9 @@ public:
 
     const std::string& Url() const { return _url; }
 
+    // Which ends of the body are trusted: by default only a known length (see HttpBodyEnd).
+    void SetAcceptedEnd(HttpBodyEnd acceptedEnd) { _acceptedEnd = acceptedEnd; }
+
     // Download progress in 0..1: whole percents of the announced length, divided by 100; raised
     // each time the percentage moves (and once at the start). Stays 0 when the server does not
     // announce a length.
@@ -60,6 +63,7 @@ private:
     std::string _url;
     HttpClient& _client;
     std::chrono::milliseconds _idleTimeout;
+    HttpBodyEnd _acceptedEnd = HttpBodyEnd::Known;
     std::shared_ptr<Progress> _progress;
 };
 

@@ -86,7 +86,7 @@ bool WebSpacesService::IsInsideDataFolder(const std::filesystem::path& filePath)
 
 Task<LoadResult> WebSpacesService::TransferBundle(std::string name, std::filesystem::path filePath,
                                                   std::function<void(float)> onWriteObjectProgressEvent,
-                                                  std::stop_token cancellationToken) {
+                                                  std::stop_token cancellationToken, HttpBodyEnd acceptedEnd) {
     if (!IsInsideDataFolder(filePath)) {
         Log::Error("[Remote data loader] Refusing to write {} outside the data folder {}", filePath.string(),
                    DataStorage::DataDirectory().string());
@@ -97,7 +97,8 @@ Task<LoadResult> WebSpacesService::TransferBundle(std::string name, std::filesys
         if (MainThreadHelper::DisposeToken().stop_requested()) {
             co_return LoadResult::Canceled;
         }
-        Task<LoadResult> next = TransferBundleInternal(name, filePath, onWriteObjectProgressEvent, cancellationToken);
+        Task<LoadResult> next =
+            TransferBundleInternal(name, filePath, onWriteObjectProgressEvent, cancellationToken, acceptedEnd);
         result = co_await next;
         if (IsFinal(result, attempt)) {
             co_return result;
@@ -107,14 +108,15 @@ Task<LoadResult> WebSpacesService::TransferBundle(std::string name, std::filesys
 
 Task<LoadResult> WebSpacesService::TransferBundleInternal(std::string name, std::filesystem::path filePath,
                                                           std::function<void(float)> onWriteObjectProgressEvent,
-                                                          std::stop_token cancellationToken) {
+                                                          std::stop_token cancellationToken, HttpBodyEnd acceptedEnd) {
     try {
         CancellationSource linked = CancellationSource::CreateLinked({cancellationToken, MainThreadHelper::DisposeToken()});
         // Deleting and creating files is worker's work; the caller comes back to its own thread.
         co_await SwitchToThreadPool();
         std::filesystem::remove(filePath);
         std::filesystem::create_directories(filePath.parent_path());
-        Task<LoadResult> download = LoadToFile(name, filePath, std::move(onWriteObjectProgressEvent), linked.Token());
+        Task<LoadResult> download =
+            LoadToFile(name, filePath, std::move(onWriteObjectProgressEvent), linked.Token(), acceptedEnd);
         const LoadResult result = co_await download;
         co_return result;
     } catch (const std::exception& error) {
@@ -183,10 +185,11 @@ Task<std::pair<LoadResult, std::string>> WebSpacesService::Load(std::string url,
 
 Task<LoadResult> WebSpacesService::LoadToFile(std::string url, std::filesystem::path filePath,
                                               std::function<void(float)> progressChanged,
-                                              std::stop_token cancellationToken) {
+                                              std::stop_token cancellationToken, HttpBodyEnd acceptedEnd) {
     const std::string address = HostEndpoint() + url;
     try {
         Request request(address, *_client, _options.IdleTimeout);
+        request.SetAcceptedEnd(acceptedEnd);
         if (progressChanged) {
             request.ProgressChanged().Subscribe(std::move(progressChanged));
         }

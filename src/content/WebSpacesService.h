@@ -79,13 +79,16 @@ public:
     static std::string GetContentPath(std::string_view name);
 
     // Downloads the server path `name` into `filePath`, retrying (see the class comment).
+    // A body whose end the server did not announce is a failed attempt, unless `acceptedEnd`
+    // says the caller checks the file complete itself (pictures).
     Task<LoadResult> TransferBundle(std::string name, std::filesystem::path filePath,
                                     std::function<void(float)> onWriteObjectProgressEvent,
-                                    std::stop_token cancellationToken);
+                                    std::stop_token cancellationToken, HttpBodyEnd acceptedEnd = HttpBodyEnd::Known);
     // One attempt of TransferBundle.
     Task<LoadResult> TransferBundleInternal(std::string name, std::filesystem::path filePath,
                                             std::function<void(float)> onWriteObjectProgressEvent,
-                                            std::stop_token cancellationToken);
+                                            std::stop_token cancellationToken,
+                                            HttpBodyEnd acceptedEnd = HttpBodyEnd::Known);
 
     // The file at the server path `name`, in memory, retrying.
     Task<std::pair<LoadResult, std::string>> DownloadBytes(std::string name);
@@ -141,7 +144,8 @@ public:
                                                   std::stop_token cancellationToken);
     // The same into a file; file-system errors are passed on to the caller.
     Task<LoadResult> LoadToFile(std::string url, std::filesystem::path filePath,
-                                std::function<void(float)> progressChanged, std::stop_token cancellationToken);
+                                std::function<void(float)> progressChanged, std::stop_token cancellationToken,
+                                HttpBodyEnd acceptedEnd = HttpBodyEnd::Known);
 
     HttpClient& Client() { return *_client; }
     // The same client, for other fetches from the content server that should share its network

@@ -133,6 +133,9 @@ Task<> AnalyticsCollectorClient::SendLoop(std::shared_ptr<AnalyticsQueue> queueO
         request.ConnectTimeout = std::chrono::seconds(10);
         request.TimeLimit = std::chrono::seconds(30);
         request.MaxBodyBytes = 64 * 1024;
+        // The status says the batch was taken; the answer's body is not read, so one that ends
+        // with the connection must not send the batch again.
+        request.AcceptedEnd = HttpBodyEnd::KnownOrClosed;
         const HttpResponse response = co_await http.Send(std::move(request), token);
         if (token.stop_requested()) {
             break;

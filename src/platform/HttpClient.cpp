@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -146,6 +147,10 @@ struct Transfer {
     // Declared after everything the hook touches, so it is unregistered first.
     std::optional<std::stop_callback<CancelHook>> cancelHook;
 
+    // What the headers of the last answer (after redirects) said about where its body ends.
+    bool hasLength = false;
+    bool isChunked = false;
+
     IClock::SteadyTime lastActivity{};
     std::uint64_t received = 0;
     std::uint64_t reported = 0;
@@ -189,9 +194,44 @@ void CancelHook::operator()() const noexcept {
     }
 }
 
-size_t OnHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->Touch();
+bool IsHeaderNamed(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') {
+        return false;
+    }
+    return std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool ContainsWord(std::string_view text, std::string_view word) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(word) != std::string::npos;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->Touch();
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new answer: a redirect's or an interim one's headers say nothing about the final body.
+        transfer->hasLength = false;
+        transfer->isChunked = false;
+    } else if (IsHeaderNamed(line, "content-length")) {
+        transfer->hasLength = true;
+    } else if (IsHeaderNamed(line, "transfer-encoding") && ContainsWord(line, "chunked")) {
+        transfer->isChunked = true;
+    }
     return size * count;
+}
+
+// Whether the answer said where its body ends, so that the library could tell a body cut off.
+// HTTP/2 and later end every stream with a frame of their own.
+bool IsBodyEndKnown(const Transfer& transfer, long status) {
+    long version = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_VERSION, &version);
+    return transfer.hasLength || transfer.isChunked || status == 204 || status == 304 ||
+           version >= CURL_HTTP_VERSION_2_0;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -458,6 +498,13 @@ private:
             response.Failure = status >= 200 && status < 300 ? HttpFailure::None : HttpFailure::ProtocolError;
             if (response.Failure != HttpFailure::None) {
                 response.Message = "HTTP status " + std::to_string(status);
+            } else if (!IsBodyEndKnown(*transfer, status)) {
+                response.IsCloseDelimited = true;
+                if (transfer->request.AcceptedEnd == HttpBodyEnd::Known) {
+                    response.Failure = HttpFailure::ReceiveFailure;
+                    response.Message = "the server announced no length and closed the connection after " +
+                                       std::to_string(transfer->received) + " bytes: the body may be cut off";
+                }
             }
         } else {
             response.Failure = Classify(code);

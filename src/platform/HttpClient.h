@@ -37,6 +37,17 @@ enum class HttpFailure : std::uint8_t {
 
 std::string_view HttpFailureName(HttpFailure failure);
 
+// Which ends of a body the client trusts. A body of known length (a Content-Length that arrived
+// in full, or a chunked body ended by its last chunk) is whole. A body that ended only because the
+// server closed the connection may have been cut off anywhere.
+enum class HttpBodyEnd : std::uint8_t {
+    // A body that ended with the connection is a ReceiveFailure.
+    Known,
+    // Such a body is delivered too (HttpResponse::IsCloseDelimited says so): for callers that
+    // check it complete themselves, as a picture's decoder does, or have no use for the body.
+    KnownOrClosed,
+};
+
 // One GET, or a POST when the request has a PostBody. A request with a TargetFile streams the body into a temporary file beside the target
 // and renames it over the target only when the whole body arrived with a 2xx status; any other
 // outcome removes the temporary file and leaves the target untouched. Without a TargetFile the
@@ -56,6 +67,7 @@ struct HttpRequest {
     std::chrono::milliseconds TimeLimit{0};
     // A body (announced or received) larger than this fails with MessageLengthLimitExceeded.
     std::uint64_t MaxBodyBytes = 256ull * 1024 * 1024;
+    HttpBodyEnd AcceptedEnd = HttpBodyEnd::Known;
     // Called on the network thread whenever more of the body has arrived: bytes so far and the
     // announced length (0 when the server did not announce one). Must be quick and must not throw
     // (an exception is logged and swallowed).
@@ -72,6 +84,8 @@ struct HttpResponse {
     // The body of an in-memory request (empty for a file request and on failure).
     std::string Body;
     std::uint64_t BytesReceived = 0;
+    // The server announced no length and ended the body by closing the connection.
+    bool IsCloseDelimited = false;
 
     HttpResponse() = default;
     // Move-only: a task hands a copyable result to each awaiter as a copy, and a body may be large.

@@ -3,6 +3,7 @@
 #include "save/DataStorage.h"
 #include "save/PlayerDataProgress.h"
 #include "serve/ContentServer.h"
+#include "support/CannedHttpServer.h"
 #include "support/NetworkTesting.h"
 #include "support/TaskTestLoop.h"
 #include "support/TestApplication.h"
@@ -225,6 +226,36 @@ const SpriteCase SpriteCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RemoteLoadManagerSpriteTest, ::testing::ValuesIn(SpriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using RemoteLoadManagerUnannouncedSpriteTest = RemoteLoadManagerSpriteTest;
+
+// A server that announces no length and ends each picture by closing the connection: the whole
+// picture is taken (its end marker says it is whole), a cut-off one is fetched again and never kept.
+TEST_F(RemoteLoadManagerUnannouncedSpriteTest, APictureWithoutALengthIsKeptOnlyWhole) {
+    const std::string picture = ReadText(_folder / "root/previews/house.jpg");
+    testing::CannedHttpServer server([&](const std::string& requestLine) {
+        const bool isWhole = requestLine.find("whole.jpg") != std::string::npos;
+        return testing::CannedHttpServer::Compose("HTTP/1.1 200 OK", "Connection: close\r\n",
+                                                 isWhole ? picture : picture.substr(0, picture.size() / 2));
+    });
+    ASSERT_TRUE(server.IsRunning());
+    WebSpacesService::SetHostEndpoint(server.BaseUrl());
+
+    const std::filesystem::path whole = DataStorage::LevelPreviewPath("whole");
+    Task<std::unique_ptr<SpriteSource>> task = RemoteLoadManager::LoadSprite(whole, "previews/whole.jpg", {});
+    ASSERT_TRUE(Finish(task));
+    ASSERT_TRUE(task.Result());
+    EXPECT_EQ(task.Result()->Data()->PixelSize(), Vec2(PictureWidth, PictureHeight));
+    EXPECT_TRUE(ReadText(whole) == picture);
+    EXPECT_EQ(server.Requests(), 1);
+
+    const std::filesystem::path cut = DataStorage::LevelPreviewPath("cut");
+    Task<std::unique_ptr<SpriteSource>> cutTask = RemoteLoadManager::LoadSprite(cut, "previews/cut.jpg", {});
+    ASSERT_TRUE(Finish(cutTask));
+    EXPECT_FALSE(cutTask.Result());
+    EXPECT_FALSE(std::filesystem::exists(cut)) << "a cut-off picture is never kept";
+    EXPECT_EQ(server.Requests(), 1 + RemoteLoadManager::SpriteRounds);
+}
 
 }  // namespace
 }  // namespace orvia

@@ -6,6 +6,7 @@
 #include "save/DataStorage.h"
 #include "save/PlayerDataProgress.h"
 #include "serve/ContentServer.h"
+#include "support/CannedHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/NetworkTesting.h"
 #include "support/TaskTestLoop.h"
@@ -272,6 +273,35 @@ TEST_F(WebSpacesServiceTest, AClosingApplicationStartsNoAttempt) {
     EXPECT_EQ(Await(_service.DownloadBytes("config.json")).first, LoadResult::Canceled);
     EXPECT_EQ(Await(_service.DownloadFile<PlayerDataProgress>("PlayerData.bytes")).first, LoadResult::ConnectionLost);
     EXPECT_EQ(_server.RequestCount(), 0u);
+}
+
+// A server that announces no length and closes the connection half way through: a bundle or a
+// catalogue cut off there must be a failed attempt, tried again and never kept. Only a caller that
+// checks the file itself (a picture) takes such a body.
+TEST_F(WebSpacesServiceTest, ABodyEndedByAClosedConnectionIsRetriedAndNeverKept) {
+    testing::CannedHttpServer server([&](const std::string&) {
+        return testing::CannedHttpServer::Compose("HTTP/1.1 200 OK", "Connection: close\r\n",
+                                                 _bundle.substr(0, BundleSize / 2));
+    });
+    ASSERT_TRUE(server.IsRunning());
+    WebSpacesService::SetHostEndpoint(server.BaseUrl());
+    const std::vector<std::string> threeReceiveFailures(3, "ReceiveFailure");
+
+    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {})), LoadResult::ServerUnavailable);
+    EXPECT_EQ(server.Requests(), 3);
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+    EXPECT_TRUE(ContentFolderFiles().empty()) << "no temporary file is left behind";
+    EXPECT_EQ(Reported(), threeReceiveFailures);
+
+    const auto catalogue = Await(_service.DownloadBytes("config.json"));
+    EXPECT_EQ(catalogue.first, LoadResult::ServerUnavailable);
+    EXPECT_TRUE(catalogue.second.empty());
+    EXPECT_EQ(server.Requests(), 6);
+
+    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {}, HttpBodyEnd::KnownOrClosed)),
+              LoadResult::Success);
+    EXPECT_EQ(server.Requests(), 7);
+    EXPECT_TRUE(ReadText(Target()) == _bundle.substr(0, BundleSize / 2));
 }
 
 // ---- In-memory downloads ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "serve/ContentServer.h"
+#include "support/CannedHttpServer.h"
 #include "support/NetworkTesting.h"
 #include "support/TaskTestLoop.h"
 #include "support/TempFolder.h"
@@ -23,6 +24,7 @@ namespace orvia {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CannedHttpServer;
 using testing::PatternBytes;
 using testing::PumpUntil;
 using testing::ReadText;
@@ -298,6 +300,92 @@ TEST_F(HttpClientTest, AwaitersContinueOnTheMainThreadOrOnAWorker) {
     EXPECT_EQ(mainWhere.load(), 1);
     EXPECT_EQ(workerWhere.load(), 2) << "a worker's continuation must not run on the network thread";
 }
+
+// How a body ends decides whether it can be trusted: a length announced and met, or a chunked
+// body ended by its last chunk, is whole; a body that only ended because the server closed the
+// connection may have been cut off anywhere, so it is a failure unless the caller checks it
+// itself (HttpBodyEnd::KnownOrClosed). Each row runs into memory and into a file, both ways; a
+// failure leaves nothing in the folder.
+struct BodyEndCase {
+    const char* name;
+    std::string answer;
+    HttpFailure expected;  // with HttpBodyEnd::Known
+    bool isCloseDelimited;
+    std::string body;
+};
+
+void PrintTo(const BodyEndCase& row, std::ostream* out) { *out << row.name; }
+
+const std::string Whole = "0123456789abcdefghij";
+
+std::string Answer(const std::string& statusLine, const std::string& headers, const std::string& body) {
+    return CannedHttpServer::Compose(statusLine, headers, body);
+}
+
+const BodyEndCase BodyEndCases[] = {
+    {"LengthMet", Answer("HTTP/1.1 200 OK", "Content-Length: 20\r\n", Whole), HttpFailure::None, false, Whole},
+    {"LengthNotMet", Answer("HTTP/1.1 200 OK", "content-length: 40\r\n", Whole), HttpFailure::ReceiveFailure, false,
+     ""},
+    {"ChunkedEnded",
+     Answer("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", "a\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n"),
+     HttpFailure::None, false, Whole},
+    {"ChunkedCutOff", Answer("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", "a\r\n0123456789\r\na\r\nabc"),
+     HttpFailure::ReceiveFailure, false, ""},
+    {"ChunkedWithoutItsLastChunk",
+     Answer("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", "a\r\n0123456789\r\na\r\nabcdefghij\r\n"),
+     HttpFailure::ReceiveFailure, false, ""},
+    {"ClosedWithoutLength", Answer("HTTP/1.1 200 OK", "Connection: close\r\n", "0123456789"),
+     HttpFailure::ReceiveFailure, true, "0123456789"},
+    {"OldServerClosedWithoutLength", Answer("HTTP/1.0 200 OK", "", "0123456789"), HttpFailure::ReceiveFailure, true,
+     "0123456789"},
+    {"NoContent", Answer("HTTP/1.1 204 No Content", "", ""), HttpFailure::None, false, ""},
+};
+
+class HttpClientBodyEndTest : public ::testing::TestWithParam<BodyEndCase> {
+protected:
+    TempFolder _folder;
+    test::TaskTestLoop _loop;
+    RealClock _clock;
+    HttpClient _client{&_clock};
+};
+
+TEST_P(HttpClientBodyEndTest, TrustsOnlyABodyWhoseEndIsKnown) {
+    const BodyEndCase& row = GetParam();
+    CannedHttpServer server([&](const std::string&) { return row.answer; });
+    ASSERT_TRUE(server.IsRunning());
+    std::filesystem::create_directories(_folder / "downloads");
+    const std::filesystem::path target = _folder / "downloads/target.bin";
+    for (const HttpBodyEnd accepted : {HttpBodyEnd::Known, HttpBodyEnd::KnownOrClosed}) {
+        for (const bool toFile : {false, true}) {
+            SCOPED_TRACE(std::string(toFile ? "into a file" : "into memory") +
+                         (accepted == HttpBodyEnd::Known ? ", known end" : ", known end or closed"));
+            HttpRequest request;
+            request.Url = server.BaseUrl() + "file.bin";
+            request.AcceptedEnd = accepted;
+            if (toFile) {
+                request.TargetFile = target;
+            }
+            Task<HttpResponse> task = _client.Send(std::move(request));
+            ASSERT_TRUE(PumpUntil(_loop, [&] { return task.IsCompleted(); }));
+            const HttpResponse& response = task.Result();
+            const HttpFailure expected =
+                accepted == HttpBodyEnd::KnownOrClosed && row.isCloseDelimited ? HttpFailure::None : row.expected;
+            EXPECT_EQ(HttpFailureName(response.Failure), HttpFailureName(expected)) << response.Message;
+            EXPECT_EQ(response.IsCloseDelimited, row.isCloseDelimited);
+            if (expected == HttpFailure::None) {
+                EXPECT_EQ(toFile ? ReadText(target) : response.Body, row.body);
+                std::filesystem::remove(target);
+            } else {
+                EXPECT_TRUE(response.Body.empty());
+                EXPECT_FALSE(response.Message.empty());
+            }
+            EXPECT_TRUE(FilesIn(_folder / "downloads").empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HttpClientBodyEndTest, ::testing::ValuesIn(BodyEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClientUrlTest, NormalizesAddressesAndRefusesWhatIsNotHttp) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
