@@ -1,9 +1,12 @@
 // What opening a level with many items costs on the main thread: the playing field takes an item
-// object for each of N items from the pool and places it (GameView::Init), and the item strip
-// takes an icon for each unfound one (HiddenListView, filled as Gameplay fills it), for 500, 2000
-// and 5000 items. Reported: the time of the whole set-up, and of the longest single step the
-// set-up takes inside one frame. A level set-up that grows faster than its item count, or one
-// frame that holds all of it, freezes the game when such a level opens.
+// object for each of N items from the pool and places it, and the item strip takes an icon for
+// each unfound one, in the steps Gameplay::Create takes (Gameplay::ItemsPerFrame a frame, each
+// step followed by its frame's update, layout and drawing), for 500, 2000 and 5000 items.
+// Reported: the time of the whole set-up (the benchmark's time), the longest of its frames
+// (longest_frame_ms, and longest_frame_cpu_ms in the main thread's processor time, which other
+// programs on a busy machine do not inflate), how many frames it took, and for comparison what
+// a frame of the level costs once it is set up (set_up_level_frame_cpu_ms). A set-up that grows faster than its item
+// count, or one frame that holds much of it, freezes the game when such a level opens.
 #include "content/HiddenItem.h"
 #include "content/LevelData.h"
 #include "engine/core/Clock.h"
@@ -21,6 +24,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/layout/HorizontalLayoutGroup.h"
 #include "level/GameView.h"
+#include "level/Gameplay.h"
 #include "level/HiddenListItem.h"
 #include "level/HiddenListView.h"
 #include "save/ILevelProgress.h"
@@ -31,10 +35,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +72,14 @@ private:
     int _count;
     Event<> _event;
 };
+
+// The main thread's own processor time: on a busy machine the wall time of one frame also counts
+// the time other programs had the processor.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::shared_ptr<Texture> MakeTexture(int width, int height) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -125,26 +140,58 @@ void LevelSetUp(benchmark::State& state) {
     FreshProgress progress(count);
     app->Step();
 
+    double longest = 0.0;
+    double longestCpu = 0.0;
+    double idleCpu = 0.0;
+    int frames = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        view->Init(*level, progress);
+        double total = 0.0;
+        frames = 0;
+        // One frame: a step of the set-up, then the frame itself.
+        const auto frame = [&](const auto& work) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadSeconds();
+            work();
+            app->Step();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            total += seconds;
+            longest = std::max(longest, seconds);
+            longestCpu = std::max(longestCpu, ThreadSeconds() - cpuStart);
+            ++frames;
+        };
         std::vector<HiddenListView::Entry> entries;
         entries.reserve(level->Items().size());
         for (const HiddenItem& item : level->Items()) {
             entries.push_back({item.Id(), item.UiSprite()});
         }
-        list->AddItems(entries);
-        // The frame that follows lays the strip out.
-        app->Step();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
+        const std::size_t step = Gameplay::ItemsPerFrame;
+        bool isPlaced = false;
+        frame([&] {
+            view->BeginInit(*level, progress);
+            isPlaced = view->PlaceItems(step);
+        });
+        while (!isPlaced) {
+            frame([&] { isPlaced = view->PlaceItems(step); });
+        }
+        for (std::size_t at = 0; at < entries.size(); at += step) {
+            frame([&] { list->AddItems(std::span(entries).subspan(at, std::min(step, entries.size() - at))); });
+        }
+        state.SetIterationTime(total);
         state.PauseTiming();
+        // A frame of the level once it is set up, for comparison: what every frame costs anyway.
+        const double idleStart = ThreadSeconds();
+        app->Step();
+        idleCpu = std::max(idleCpu, ThreadSeconds() - idleStart);
         view->Clear();
         list->Clear();
         app->Step();
         state.ResumeTiming();
     }
     state.counters["items"] = count;
+    state.counters["frames"] = frames;
+    state.counters["longest_frame_ms"] = longest * 1000.0;
+    state.counters["longest_frame_cpu_ms"] = longestCpu * 1000.0;
+    state.counters["set_up_level_frame_cpu_ms"] = idleCpu * 1000.0;
     Pool::Reset();
 }
 

@@ -113,6 +113,11 @@ void GameView::Unsubscribe() {
 // --- Building the field -------------------------------------------------------------------------
 
 void GameView::Init(const LevelData& resources, const ILevelProgress& progress) {
+    BeginInit(resources, progress);
+    PlaceItems(resources.Items().size());
+}
+
+void GameView::BeginInit(const LevelData& resources, const ILevelProgress& progress) {
     Unsubscribe();
     if (orvia::HintPanel* panel = _hintPanel.Get()) {
         _hintSubscription = panel->FoundHintClick.Subscribe([this](const std::string& id) { FoundOnClick(id); });
@@ -125,11 +130,27 @@ void GameView::Init(const LevelData& resources, const ILevelProgress& progress) 
     }
 
     ResizeGameField(resources);
+    if (orvia::RectScaler* scaler = _rectScaler.Get()) {
+        scaler->SetEnabled(false);
+    }
+    _placing = &resources;
+    _placingProgress = &progress;
+    _placed = 0;
+    _items.reserve(_items.size() + resources.Items().size());
+}
 
+bool GameView::PlaceItems(std::size_t count) {
+    if (!_placing) {
+        return true;
+    }
+    const LevelData& resources = *_placing;
+    const ILevelProgress& progress = *_placingProgress;
     const auto* vanishing = dynamic_cast<const VanishingLevelData*>(&resources);
     Node* container = _itemsContainer.Get();
-    _items.reserve(resources.Items().size());
-    for (const HiddenItem& data : resources.Items()) {
+    const std::vector<HiddenItem>& all = resources.Items();
+    const std::size_t end = _placed + std::min(count, all.size() - _placed);
+    for (; _placed < end; ++_placed) {
+        const HiddenItem& data = all[_placed];
         HiddenLevelItem* item = vanishing ? Pool::Get<VanishedLevelItem>(container) : Pool::Get<HiddenLevelItem>(container);
         if (!item) {
             Log::Error("[GameView] No item object for {0}", data.Id());
@@ -140,6 +161,11 @@ void GameView::Init(const LevelData& resources, const ILevelProgress& progress) 
         item->SetData(data, progress.Item(data.Id()), Offset);
         item->Click.Subscribe([this](const std::string& id) { OnItemClick(id); });
     }
+    if (_placed < all.size()) {
+        return false;
+    }
+    _placing = nullptr;
+    _placingProgress = nullptr;
     if (vanishing) {
         _environmentItems.reserve(vanishing->EnvironmentsItems().size());
         for (const MaskItem& data : vanishing->EnvironmentsItems()) {
@@ -156,6 +182,7 @@ void GameView::Init(const LevelData& resources, const ILevelProgress& progress) 
     if (orvia::RectScaler* scaler = _rectScaler.Get()) {
         scaler->SetEnabled(true);
     }
+    return true;
 }
 
 void GameView::ResizeGameField(const LevelData& resources) {
@@ -258,14 +285,17 @@ void GameView::FoundOnClick(const std::string& id) {
 }
 
 void GameView::Clear() {
-    for (HiddenLevelItem* item : _items) {
-        Pool::Release(item);
+    // Last first: each leaves the end of the item container, which keeps a clear linear.
+    for (auto mask = _environmentItems.rbegin(); mask != _environmentItems.rend(); ++mask) {
+        Pool::Release(*mask);
     }
-    for (MaskLevelItem* mask : _environmentItems) {
-        Pool::Release(mask);
+    for (auto item = _items.rbegin(); item != _items.rend(); ++item) {
+        Pool::Release(*item);
     }
     _items.clear();
     _environmentItems.clear();
+    _placing = nullptr;
+    _placingProgress = nullptr;
 }
 
 void GameView::MarkItems(bool isMarked) {

@@ -80,6 +80,12 @@ public:
     // found or not as `progress` says) and, for a vanishing level, the scenery masks; then
     // enables the zoom. The data must outlive the field's use of it (until Clear).
     void Init(const LevelData& resources, const ILevelProgress& progress);
+    // Init in steps, for levels too large to set up in one frame: BeginInit lays out the picture,
+    // then each PlaceItems call takes up to `count` more item objects, and the call that places
+    // the last one adds the masks and enables the zoom; true from then on. Until then the zoom
+    // stays disabled. The data must outlive the steps as it does Init.
+    void BeginInit(const LevelData& resources, const ILevelProgress& progress);
+    bool PlaceItems(std::size_t count);
     // Resizes the view for a zoom scale: it grows with the zoom until it fills its parent.
     void SetScale(float scale);
     // Sets the item's found state; an id the field does not hold is ignored.
@@ -149,6 +155,10 @@ private:
     Handle<ScalableScroll> _scrollRect;
     std::vector<HiddenLevelItem*> _items;
     std::vector<MaskLevelItem*> _environmentItems;
+    // The level being placed by PlaceItems, and how many of its items are placed; null once done.
+    const LevelData* _placing = nullptr;
+    const ILevelProgress* _placingProgress = nullptr;
+    std::size_t _placed = 0;
     Vec2 _originSize{0.0f};
     Vec2 _parentSize{0.0f};
     // The picture's size and the view's size before it was fitted to the picture, for a refit.

@@ -14,6 +14,10 @@
 #include "tasks/TasksUtils.h"
 #include "ui/Vibration.h"
 
+#include "tasks/Awaitables.h"
+
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -37,16 +41,57 @@ Event<>& Gameplay::CompletedLevel() {
 }
 
 Gameplay::Gameplay(GameView& view, HiddenListView& listView, std::shared_ptr<Level> data)
+    : Gameplay(view, listView, std::move(data), Filling::AtOnce) {}
+
+Gameplay::Gameplay(GameView& view, HiddenListView& listView, std::shared_ptr<Level> data, Filling filling)
     : _view(&view), _hiddenListView(&listView), _data(std::move(data)) {
     if (!_data) {
         throw std::invalid_argument("[Gameplay] No level");
     }
-    view.Init(LoadedData(*_data), _data->Progress());
+    if (filling == Filling::AtOnce) {
+        view.Init(LoadedData(*_data), _data->Progress());
+    } else {
+        view.BeginInit(LoadedData(*_data), _data->Progress());
+    }
     _found = view.Found.Subscribe([this](const std::string& id) { OnFound(id); });
     _error = view.Error.Subscribe([this](Vec2 position) { OnError(position); });
     _scaleChange = view.ScaleChange.Subscribe([this](float scale) { OnScaleChange(scale); });
     _resetted = _data->Progress().Resetted().Subscribe([this] { Restart(); });
-    ResetListView();
+    if (filling == Filling::AtOnce) {
+        ResetListView();
+    }
+}
+
+Task<std::unique_ptr<Gameplay>> Gameplay::Create(GameView& view, HiddenListView& listView, std::shared_ptr<Level> data) {
+    std::unique_ptr<Gameplay> gameplay(new Gameplay(view, listView, std::move(data), Filling::Later));
+    for (;;) {
+        GameView* field = gameplay->_view.Get();
+        if (!field) {
+            co_return nullptr;
+        }
+        if (field->PlaceItems(ItemsPerFrame)) {
+            break;
+        }
+        co_await NextFrame();
+    }
+    HiddenListView* list = gameplay->_hiddenListView.Get();
+    if (!list) {
+        co_return nullptr;
+    }
+    list->Clear();
+    const std::vector<HiddenListView::Entry> unfound = gameplay->UnfoundEntries();
+    for (std::size_t at = 0; at < unfound.size(); at += ItemsPerFrame) {
+        if (at > 0) {
+            co_await NextFrame();
+            list = gameplay->_hiddenListView.Get();
+            if (!list || !gameplay->_view.Get()) {
+                co_return nullptr;
+            }
+        }
+        const std::size_t count = std::min(ItemsPerFrame, unfound.size() - at);
+        list->AddItems(std::span(unfound).subspan(at, count));
+    }
+    co_return gameplay;
 }
 
 Gameplay::~Gameplay() {
@@ -105,6 +150,10 @@ void Gameplay::ResetListView() {
         return;
     }
     list->Clear();
+    list->AddItems(UnfoundEntries());
+}
+
+std::vector<HiddenListView::Entry> Gameplay::UnfoundEntries() const {
     const ILevelProgress& progress = _data->Progress();
     std::vector<HiddenListView::Entry> unfound;
     for (const HiddenItem& item : LoadedData(*_data).Items()) {
@@ -112,7 +161,7 @@ void Gameplay::ResetListView() {
             unfound.push_back({item.Id(), item.UiSprite()});
         }
     }
-    list->AddItems(unfound);
+    return unfound;
 }
 
 void Gameplay::OnFound(const std::string& id) {

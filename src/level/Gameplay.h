@@ -3,6 +3,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
+#include "level/HiddenListView.h"
+#include "tasks/Task.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,6 @@
 namespace orvia {
 
 class GameView;
-class HiddenListView;
 class Level;
 
 // The rules of one opened level. It joins the playing field (GameView), the strip of items still
@@ -26,8 +27,16 @@ class Level;
 // screen. Main thread only.
 class Gameplay final {
 public:
-    // Builds the field and the strip for the level, whose content must be loaded.
+    // How many item objects, and then strip icons, Create sets up in one frame: a few
+    // milliseconds' work, so that a level of thousands of items never holds up a frame.
+    static constexpr std::size_t ItemsPerFrame = 400;
+
+    // Builds the field and the strip for the level, whose content must be loaded, at once.
     Gameplay(GameView& view, HiddenListView& listView, std::shared_ptr<Level> data);
+    // The same over as many frames as it takes, ItemsPerFrame a frame (main thread). The result
+    // is ready to play; nothing when the field or the strip went (their scene closed) meanwhile.
+    static Task<std::unique_ptr<Gameplay>> Create(GameView& view, HiddenListView& listView,
+                                                  std::shared_ptr<Level> data);
     ~Gameplay();
     Gameplay(const Gameplay&) = delete;
     Gameplay& operator=(const Gameplay&) = delete;
@@ -67,7 +76,10 @@ public:
     const std::shared_ptr<Level>& Data() const { return _data; }
 
 private:
+    enum class Filling { AtOnce, Later };
+    Gameplay(GameView& view, HiddenListView& listView, std::shared_ptr<Level> data, Filling filling);
     void ResetListView();
+    std::vector<HiddenListView::Entry> UnfoundEntries() const;
     void OnFound(const std::string& id);
     void OnError(Vec2 position);
     void OnScaleChange(float scale);

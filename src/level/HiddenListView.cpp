@@ -12,6 +12,7 @@
 #include "ui/Pool.h"
 #include "ui/Theme.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace orvia {
@@ -110,7 +111,7 @@ void HiddenListView::SetArrangement(Arrangement arrangement) {
     LayoutRebuilder::ForceRebuildLayoutImmediate(scroll->GetNode());
 }
 
-void HiddenListView::AddItems(const std::vector<Entry>& entries) {
+void HiddenListView::AddItems(std::span<const Entry> entries) {
     for (const Entry& entry : entries) {
         Place(entry.Id, entry.Icon);
     }
@@ -176,8 +177,27 @@ Task<> HiddenListView::PlayFoundAnimation(std::string id) {
 void HiddenListView::Clear() {
     _clearToken.request_stop();
     _clearToken = std::stop_source();
+    // The icons in the strip go back last first (each then leaves the end of the row, which keeps
+    // a clear linear), then any that an animation holds elsewhere.
+    std::unordered_set<const Node*> icons;
+    icons.reserve(_items.size());
+    for (const auto& [id, item] : _items) {
+        if (const HiddenListItem* icon = item.Get()) {
+            icons.insert(icon->GetNode());
+        }
+    }
+    if (Node* container = _itemContainer.Get()) {
+        for (std::size_t i = container->Children().size(); i-- > 0;) {
+            Node* child = container->Children()[i].get();
+            if (icons.erase(child) > 0) {
+                Pool::Release(child);
+            }
+        }
+    }
     for (auto& [id, item] : _items) {
-        Pool::Release(item.Get());
+        if (HiddenListItem* icon = item.Get(); icon && icons.contains(icon->GetNode())) {
+            Pool::Release(icon);
+        }
     }
     _items.clear();
 }

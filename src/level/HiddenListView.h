@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -59,7 +60,7 @@ public:
     };
     // The same for many icons at once, with the row laid out once at the end: a level of
     // thousands of items would otherwise lay the whole row out again for each icon.
-    void AddItems(const std::vector<Entry>& entries);
+    void AddItems(std::span<const Entry> entries);
     // Runs the icon's found animation and then takes it out of the strip, unless Clear came
     // first. Nothing for an id the strip does not hold. Callers need not wait for it.
     Task<> PlayFoundAnimation(std::string id);

@@ -219,12 +219,12 @@ void LevelScreenView::OnLoaded() {
     Resize();
 }
 
-void LevelScreenView::Init(std::shared_ptr<Level> level) {
+Task<> LevelScreenView::Init(std::shared_ptr<Level> level) {
     GameView* view = _view.Get();
     HiddenListView* list = _list.Get();
     if (!level || !view || !list) {
         Log::Error("{} Init without a level or the screen's field and strip", LogTag);
-        return;
+        co_return;
     }
     if (_gameplay) {
         _gameplay->Clear();
@@ -236,7 +236,13 @@ void LevelScreenView::Init(std::shared_ptr<Level> level) {
     }
     // The field fits the picture into the rect it has now: settle the layout first.
     LayoutRebuilder::ForceRebuildLayoutImmediate(GetNode());
-    _gameplay = std::make_unique<Gameplay>(*view, *list, _data);
+    Handle<LevelScreenView> self(this);
+    Task<std::unique_ptr<Gameplay>> creating = Gameplay::Create(*view, *list, _data);
+    std::unique_ptr<Gameplay> gameplay = co_await creating;
+    if (!self.Get() || !gameplay) {
+        co_return;
+    }
+    _gameplay = std::move(gameplay);
     _gameplay->Changed.Subscribe([this](const std::string& id) { OnItemFounded(id); });
     _gameplay->Completed.Subscribe([this] { OnGameComplete(); });
     _gameplay->Restarted.Subscribe([this] { OnGameRestarted(); });

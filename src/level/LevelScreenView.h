@@ -53,7 +53,8 @@ struct LevelScreenLayout {
 // button and the found counter and a bottom bar with the strip of items still to find and the
 // hint button, the promotional hint button over the field, and room for the banner at the bottom.
 // Init, called by the level load transition once the level's content is loaded, makes the rules
-// object (Gameplay) for the level, which builds the field and the strip. The screen keeps the
+// object (Gameplay) for the level, which builds the field and the strip over as many frames as a
+// large level takes (the transition's loading indicator stays up until it is done). The screen keeps the
 // counter and the hint reminder (the hint button blinks after 10 s without a find) up to date,
 // spends or earns hints on the hint buttons' taps, shows the banner, reports the level's start
 // and an unfinished exit, and offers the debug commands "LevelEnd" and "MarkItems" while open.
@@ -107,7 +108,7 @@ public:
     void SetParts(const Parts& parts);
 
     // Opens the level on this screen: the rules, the field and the strip, and the counter.
-    void Init(std::shared_ptr<Level> level) override;
+    Task<> Init(std::shared_ptr<Level> level) override;
     void BackPressed() override;
 
     // The taps of the screen's buttons.

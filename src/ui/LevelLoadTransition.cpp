@@ -75,7 +75,8 @@ Task<> LevelLoadTransition::LoadComplete(ViewScene* loadedScene) {
         if (_result == LoadResult::Success) {
             co_await EndOfFrame();
             if (auto* screen = dynamic_cast<ILevelScreen*>(loadedScene)) {
-                screen->Init(_data);
+                Task<> initializing = screen->Init(_data);
+                co_await initializing;
             }
         }
         if (loadedScene) {

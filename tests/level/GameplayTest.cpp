@@ -33,7 +33,8 @@ using Journal = std::vector<std::string>;
 // The rules over a real field and strip on a canvas, for the level of the fixture.
 class GameplayTest : public test::OpenedLevelFixture {
 protected:
-    GameplayTest() : touches([this] { app->StepFrames(1); }, TouchSimulator::Device::Mouse) {
+    explicit GameplayTest(std::vector<test::PictureItem> items = test::TwelveItems())
+        : OpenedLevelFixture(std::move(items)), touches([this] { app->StepFrames(1); }, TouchSimulator::Device::Mouse) {
         app->SceneRoot()->CreateChild("Camera")->AddComponent<Camera>();
         Node* canvas = app->SceneRoot()->CreateChild("Canvas");
         canvas->AddComponent<Canvas>();
@@ -98,6 +99,63 @@ protected:
     std::unique_ptr<Gameplay> gameplay;
     SubscriptionId completedLevel = 0;
 };
+
+// A level of 900 items, more than two frames' worth (Gameplay::ItemsPerFrame), on a 30 x 30 grid.
+std::vector<test::PictureItem> ManyItems() {
+    std::vector<test::PictureItem> items;
+    for (int i = 0; i < 900; ++i) {
+        items.push_back({"item" + std::to_string(i),
+                         {40.0f + static_cast<float>(i % 30) * 30.0f, 60.0f + static_cast<float>(i / 30) * 42.0f}});
+    }
+    return items;
+}
+
+class GameplayLargeLevelTest : public GameplayTest {
+protected:
+    GameplayLargeLevelTest() : GameplayTest(ManyItems()) {}
+};
+
+// A level too large for one frame is set up a few hundred items a frame, field first and then
+// the strip, and plays once it is done; nothing is handed out if the screen closes half way.
+TEST_F(GameplayLargeLevelTest, IsSetUpOverSeveralFramesAndThenPlays) {
+    LoadLevel();
+    Task<std::unique_ptr<Gameplay>> creating = Gameplay::Create(*view, *list, level);
+    std::size_t frames = 0;
+    std::size_t fieldBefore = view->Items().size();
+    std::size_t stripBefore = list->Ids().size();
+    EXPECT_LE(fieldBefore, Gameplay::ItemsPerFrame);
+    while (!creating.IsCompleted() && frames < 100) {
+        app->StepFrames(1);
+        ++frames;
+        EXPECT_LE(view->Items().size() - fieldBefore, Gameplay::ItemsPerFrame) << "frame " << frames;
+        EXPECT_LE(list->Ids().size() - stripBefore, Gameplay::ItemsPerFrame) << "frame " << frames;
+        fieldBefore = view->Items().size();
+        stripBefore = list->Ids().size();
+    }
+    ASSERT_TRUE(creating.IsCompleted());
+    EXPECT_GE(frames, 4u) << "900 items take three frames' steps for the field and three for the strip, one shared";
+    const std::unique_ptr<Gameplay>& made = creating.Result();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(view->Items().size(), 900u);
+    EXPECT_EQ(list->Ids().size(), 900u);
+    EXPECT_EQ(made->TotalItemsCount(), 900);
+
+    view->FoundOnClick("item456");
+    EXPECT_TRUE(level->Progress().Item("item456"));
+    EXPECT_TRUE(Item("item456")->IsFounded());
+}
+
+TEST_F(GameplayLargeLevelTest, ASetUpCutShortByTheScreenClosingGivesNothing) {
+    LoadLevel();
+    Task<std::unique_ptr<Gameplay>> creating = Gameplay::Create(*view, *list, level);
+    app->StepFrames(1);
+    ASSERT_FALSE(creating.IsCompleted());
+    Node::DestroyImmediate(view->GetNode());
+    view = nullptr;
+    app->StepFrames(2);
+    ASSERT_TRUE(creating.IsCompleted());
+    EXPECT_FALSE(creating.Result());
+}
 
 // What a find raises, in order: the progress write (which starts the save), the icon's
 // departure, Changed, and for the last item the report, Completed and CompletedLevel, before the

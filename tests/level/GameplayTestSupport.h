@@ -191,19 +191,22 @@ private:
         document.Kind = BundleLevelKind::Plain;
         document.Name = "meadow";
         document.Background = testing::SpriteOf("background.jpg", 0, 0, PictureWidth, PictureHeight);
+        // Sixteen looks at most, shared round by larger levels.
+        constexpr int Looks = 16;
         int column = 0;
         for (const PictureItem& item : _items) {
             BundleItem entry;
             entry.Id = item.id;
-            entry.SpriteLevel = testing::SpriteOf("atlas0.png", column * ItemSize, 0, ItemSize, ItemSize);
-            entry.SpriteUi = testing::SpriteOf("atlas0.png", column * ItemSize, ItemSize, ItemSize, ItemSize);
+            const int x = (column % Looks) * ItemSize;
+            entry.SpriteLevel = testing::SpriteOf("atlas0.png", x, 0, ItemSize, ItemSize);
+            entry.SpriteUi = testing::SpriteOf("atlas0.png", x, ItemSize, ItemSize, ItemSize);
             entry.Coords = BundleDocument::CoordsForCentre(BundleLevelKind::Plain, item.centre);
             document.Items.push_back(entry);
             ++column;
         }
         testing::WriteBundle(path, document.Serialize(),
                              {testing::JpgEntry("background.jpg", PictureWidth, PictureHeight),
-                              testing::PngEntry("atlas0.png", ItemSize * std::max(column, 1), ItemSize * 2)});
+                              testing::PngEntry("atlas0.png", ItemSize * std::clamp(column, 1, Looks), ItemSize * 2)});
     }
 
     std::vector<PictureItem> _items;

@@ -11,6 +11,7 @@
 
 #include "app/GameFlowSupport.h"
 #include "support/LogCapture.h"
+#include "tasks/Awaitables.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,28 @@ std::vector<std::string>& Journal() {
 
 class RecordingLevelScreen final : public ViewScene, public ILevelScreen {
 public:
-    void Init(std::shared_ptr<Level> level) override { Journal().push_back("Init " + level->Name()); }
+    // Sets up over three frames, as a large level does; the indicator covers every one of them.
+    Task<> Init(std::shared_ptr<Level> level) override {
+        std::string entry = "Init " + level->Name();
+        for (int frame = 0; frame < 3; ++frame) {
+            entry += IsCovered() ? " covered" : " shown";
+            co_await NextFrame();
+        }
+        Journal().push_back(entry);
+    }
     void BackPressed() override {}
 
 protected:
     Task<> OnOpenStart() override {
         // The indicator still covers the screen while the scene prepares itself.
-        const Node* blocker = PopupManager::Transform()->Find("LoadingBlocker");
-        Journal().push_back(std::string("OpenStart") + (blocker && blocker->ActiveInHierarchy() ? " covered" : ""));
+        Journal().push_back(std::string("OpenStart") + (IsCovered() ? " covered" : ""));
         co_return;
+    }
+
+private:
+    static bool IsCovered() {
+        const Node* blocker = PopupManager::Transform()->Find("LoadingBlocker");
+        return blocker && blocker->ActiveInHierarchy();
     }
 };
 
@@ -94,7 +108,7 @@ TEST_F(ScreenTransitionTest, ALevelWithItsContentIsGivenToTheLevelScreenBeforeIt
     ASSERT_TRUE(PumpUntilSwitched());
     EXPECT_EQ(SceneManager::ActiveSceneName(), LevelScene);
     EXPECT_EQ(transition->Result(), LoadResult::Success);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"Init " + level->Name(), "OpenStart covered"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Init " + level->Name() + " covered covered covered", "OpenStart covered"}));
     // The indicator went back to the pool.
     EXPECT_EQ(PopupManager::Transform()->Find("LoadingBlocker"), nullptr);
     EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
@@ -113,7 +127,7 @@ TEST_F(ScreenTransitionTest, OfflineTheNoInternetPopupOpensAboveTheIndicatorAndR
     Answer(true);
     ASSERT_TRUE(PumpUntilSwitched());
     EXPECT_EQ(SceneManager::ActiveSceneName(), LevelScene);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"Init " + level->Name(), "OpenStart covered"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Init " + level->Name() + " covered covered covered", "OpenStart covered"}));
 }
 
 TEST_F(ScreenTransitionTest, ClosingTheErrorPopupWithoutRetryReturnsToTheMainScreen) {

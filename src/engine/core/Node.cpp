@@ -93,6 +93,7 @@ void Node::InsertChild(std::unique_ptr<Node> child, std::size_t index, ReparentM
     raw->_parent = this;
     index = std::min(index, _children.size());
     _children.insert(_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    raw->_siblingHint = index;
     raw->MarkDirty();
     raw->MarkSubtreeDirty(DirtyMode::Whole);
     if (mode == ReparentMode::KeepWorld) {
@@ -113,11 +114,13 @@ void Node::InsertChild(std::unique_ptr<Node> child, std::size_t index, ReparentM
 }
 
 std::unique_ptr<Node> Node::DetachChild(Node* child) {
-    auto it = std::find_if(_children.begin(), _children.end(),
-                           [child](const auto& owned) { return owned.get() == child; });
-    if (it == _children.end()) {
+    // A container emptied from its last child backwards (the pool, a list being cleared) finds
+    // each child at once and erases nothing but the tail, so emptying thousands stays linear.
+    const std::size_t index = FindChild(child);
+    if (index == _children.size()) {
         return nullptr;
     }
+    const auto it = _children.begin() + static_cast<std::ptrdiff_t>(index);
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;
@@ -161,12 +164,25 @@ int Node::SiblingIndex() const {
     if (!_parent) {
         return 0;
     }
-    for (std::size_t i = 0; i < _parent->_children.size(); ++i) {
-        if (_parent->_children[i].get() == this) {
-            return static_cast<int>(i);
+    return static_cast<int>(_parent->FindChild(this));
+}
+
+// Where the node was put is usually still where it is: siblings mostly come and go after it (a
+// pool hands out and takes back its last ones first). Otherwise the search runs from the end.
+std::size_t Node::FindChild(const Node* child) const {
+    if (!child) {
+        return _children.size();
+    }
+    if (child->_siblingHint < _children.size() && _children[child->_siblingHint].get() == child) {
+        return child->_siblingHint;
+    }
+    for (std::size_t i = _children.size(); i-- > 0;) {
+        if (_children[i].get() == child) {
+            child->_siblingHint = i;
+            return i;
         }
     }
-    return 0;
+    return _children.size();
 }
 
 void Node::SetSiblingIndex(int index) {
@@ -182,12 +198,13 @@ void Node::SetSiblingIndex(int index) {
     std::unique_ptr<Node> self = std::move(siblings[static_cast<std::size_t>(current)]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
+    _siblingHint = static_cast<std::size_t>(index);
     ++_rectVersion;
     _parent->NotifyChildrenChanged();
 }
 
 void Node::SetAsLastSibling() {
-    if (_parent) {
+    if (_parent && _parent->_children.back().get() != this) {
         SetSiblingIndex(static_cast<int>(_parent->_children.size()) - 1);
     }
 }
@@ -254,7 +271,7 @@ std::string Node::Path() const {
 
 void Node::NotifyChildrenChanged() {
     ++_rectVersion;
-    DirtyRoots().emplace_back(this);
+    QueueSizeCheck();
     for (std::size_t i = 0; i < _components.size(); ++i) {
         _components[i]->OnTransformChildrenChanged();
     }
@@ -341,9 +358,18 @@ void Node::DestroyComponent(Component* component) {
 void Node::MarkDirty() {
     ++_rectVersion;
     if (!_dirty) {
-        DirtyRoots().emplace_back(this);
+        QueueSizeCheck();
     }
     MarkSubtreeDirty(DirtyMode::StopAtDirty);
+}
+
+// A container that takes thousands of children in one frame is checked once, not once per child:
+// each check walks its whole subtree.
+void Node::QueueSizeCheck() {
+    if (!_isSizeCheckQueued) {
+        _isSizeCheckQueued = true;
+        DirtyRoots().emplace_back(this);
+    }
 }
 
 // A dirty node's descendants are all dirty (a clean node always has clean ancestors, since
@@ -367,6 +393,8 @@ void Node::ProcessRectChanges() {
         batch.swap(roots);
         for (const auto& handle : batch) {
             if (Node* node = handle.Get()) {
+                // Cleared first: a component reacting to the check may queue the node for the next round.
+                node->_isSizeCheckQueued = false;
                 node->NotifySizeChanges();
             }
         }

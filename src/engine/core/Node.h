@@ -227,6 +227,9 @@ private:
     void DisableComponents();
     void DestroyTree();
     void NotifyChildrenChanged();
+    void QueueSizeCheck();
+    // The index of `child` among the children; their count when it is not one of them.
+    std::size_t FindChild(const Node* child) const;
     static void ActivateComponent(Component& component);
 
     Node* _parent = nullptr;
@@ -252,6 +255,10 @@ private:
     mutable Vec2 _localPosition{};
     mutable Mat3 _localToWorld{1.0f};
     mutable Vec2 _lastNotifiedSize{-1.0f, -1.0f};
+    // In the list of subtrees the next layout pass checks, once however often it changed.
+    bool _isSizeCheckQueued = false;
+    // The index this node had among its siblings when last placed or found (FindChild).
+    mutable std::size_t _siblingHint = 0;
 
     static std::uint64_t _rectVersion;
 };
