@@ -367,7 +367,9 @@ TEST_F(SaveManagerTest, EveryReadSeesTheSaveStartedJustBeforeIt) {
         changing.Number = -1;
         reads.push_back(SaveManager::ReadAsync<Note>(path));
     }
-    ASSERT_TRUE(loop->Settle([&] { return reads.back().IsCompleted(); }));
+    // Two hundred flushed writes: on a machine whose disk is busy with other work they can take
+    // seconds, so the guard against a hang is generous.
+    ASSERT_TRUE(loop->Settle([&] { return reads.back().IsCompleted(); }, 40'000'000));
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(reads[i].IsCompletedSuccessfully());
         ASSERT_TRUE(reads[i].Result());
