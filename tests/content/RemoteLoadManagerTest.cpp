@@ -1,5 +1,6 @@
 #include "content/RemoteLoadManager.h"
 
+#include "engine/io/Resources.h"
 #include "save/DataStorage.h"
 #include "save/PlayerDataProgress.h"
 #include "serve/ContentServer.h"
@@ -39,6 +40,20 @@ void WritePng(const std::filesystem::path& path) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, PictureWidth, PictureHeight, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 40, 90, 255));
     ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+}
+
+// A JPEG whose coded data is most of the file, so that a cut through it leaves the headers whole.
+void WriteNoisyJpeg(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    std::uint32_t state = 7;
+    for (int i = 0; i < 160 * 160; ++i) {
+        state = state * 1664525u + 1013904223u;
+        pixels[i] = state | 0xFF000000u;
+    }
+    ASSERT_EQ(IMG_SaveJPG(surface, path.c_str(), 90), 0) << IMG_GetError();
     SDL_FreeSurface(surface);
 }
 
@@ -171,10 +186,12 @@ TEST_P(RemoteLoadManagerSpriteTest, GivesTheCachedOrDownloadedPictureOrNothing) 
     } else if (row.local == LocalFile::Garbage) {
         WriteText(local, "damaged");
     } else if (row.local == LocalFile::CutOff) {
-        // What a transfer that ended early, without a length to check it by, left behind.
-        WritePng(local);
+        // What a transfer that ended early, without a length to check it by, left behind: a JPEG,
+        // which its decoder would still turn into a picture, grey below the cut.
+        WriteNoisyJpeg(local);
         const std::string bytes = ReadText(local);
-        WriteText(local, bytes.substr(0, bytes.size() / 2));
+        WriteText(local, bytes.substr(0, bytes.size() * 3 / 4));
+        ASSERT_TRUE(SurfacePtr(IMG_Load(local.c_str()))) << "the decoder alone takes the cut-off file";
     }
     if (row.arrange) {
         row.arrange(_server);
