@@ -187,12 +187,16 @@ void LevelSetUp(benchmark::State& state) {
         app->Step();
         state.ResumeTiming();
     }
+    view->Clear();
+    list->Clear();
+    Pool::Reset();
+    // The scene goes before the application and the statics its components unsubscribe from.
+    SceneManager::Reset();
     state.counters["items"] = count;
     state.counters["frames"] = frames;
     state.counters["longest_frame_ms"] = longest * 1000.0;
     state.counters["longest_frame_cpu_ms"] = longestCpu * 1000.0;
     state.counters["set_up_level_frame_cpu_ms"] = idleCpu * 1000.0;
-    Pool::Reset();
 }
 
 BENCHMARK(LevelSetUp)->Arg(500)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
