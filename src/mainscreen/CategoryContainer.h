@@ -22,6 +22,7 @@
 namespace orvia {
 
 class Node;
+class Text;
 
 // One banner of the main screen's carousel: a rounded card that shows a category's banner
 // picture and raises Click with the category's id when tapped. Given a banner (SetData), it shows

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace orvia {
@@ -14,7 +15,7 @@ namespace orvia {
 namespace {
 
 struct FontState {
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
     std::set<std::string> failed;
     TTF_Font* emoji = nullptr;
     bool emojiTried = false;
@@ -34,12 +35,16 @@ std::string FindEmojiFont() {
 
 }  // namespace
 
-TTF_Font* FontCache::Get(const std::string& path, int pixelSize) {
+TTF_Font* FontCache::Get(const std::string& path, int pixelSize) { return Open(path, pixelSize, false); }
+
+TTF_Font* FontCache::GetSlanted(const std::string& path, int pixelSize) { return Open(path, pixelSize, true); }
+
+TTF_Font* FontCache::Open(const std::string& path, int pixelSize, bool slanted) {
     auto& state = State();
     if (path.empty() || pixelSize <= 0 || !TTF_WasInit()) {
         return nullptr;
     }
-    const auto key = std::make_pair(path, pixelSize);
+    const auto key = std::make_tuple(path, pixelSize, slanted);
     if (auto it = state.fonts.find(key); it != state.fonts.end()) {
         return it->second;
     }
@@ -51,6 +56,9 @@ TTF_Font* FontCache::Get(const std::string& path, int pixelSize) {
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (slanted) {
+        TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    }
     state.fonts.emplace(key, font);
     return font;
 }

@@ -16,6 +16,9 @@ class FontCache {
 public:
     // The font at `pixelSize` pixels per em, or nullptr (logged once per file) if it can't open.
     static TTF_Font* Get(const std::string& path, int pixelSize);
+    // The same font with its letters slanted by the renderer, for a face that has no italic file.
+    // Opened apart from the upright one, which keeps its own style.
+    static TTF_Font* GetSlanted(const std::string& path, int pixelSize);
     // The colour emoji font at its native strike, or nullptr when it is not installed.
     static TTF_Font* Emoji();
     // Where the colour emoji font was found (empty when it was not).
@@ -24,6 +27,9 @@ public:
     static void SetEmojiPath(std::string path);
 
     static void Clear();
+
+private:
+    static TTF_Font* Open(const std::string& path, int pixelSize, bool slanted);
 };
 
 }  // namespace orvia

@@ -12,7 +12,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -106,11 +108,11 @@ int Row(TextAnchor anchor) { return static_cast<int>(anchor) / 3; }
 // piece.
 class Measurer {
 public:
-    Measurer(const std::string& text, TTF_Font* font, TTF_Font* bold, TTF_Font* emoji, float emojiScale)
-        : _text(text), _font(font), _bold(bold ? bold : font), _emoji(emoji), _emojiScale(emojiScale) {}
+    Measurer(const std::string& text, TTF_Font* emoji) : _text(text), _emoji(emoji) {}
 
-    float Width(std::size_t begin, std::size_t end, bool emoji, bool bold = false) {
-        if (end <= begin) {
+    // The bytes [begin, end) in `font`; emoji are scaled to `lineHeight` pixels.
+    float Width(std::size_t begin, std::size_t end, bool emoji, TTF_Font* font, float lineHeight) {
+        if (end <= begin || !font || (emoji && !_emoji)) {
             return 0.0f;
         }
         _scratch.assign(_text, begin, end - begin);
@@ -118,18 +120,15 @@ public:
         int height = 0;
         if (emoji) {
             TTF_SizeUTF8(_emoji, _scratch.c_str(), &width, &height);
-            return std::round(width * _emojiScale);
+            return std::round(width * lineHeight / static_cast<float>(std::max(1, TTF_FontHeight(_emoji))));
         }
-        TTF_SizeUTF8(bold ? _bold : _font, _scratch.c_str(), &width, &height);
+        TTF_SizeUTF8(font, _scratch.c_str(), &width, &height);
         return static_cast<float>(width);
     }
 
 private:
     const std::string& _text;
-    TTF_Font* _font;
-    TTF_Font* _bold;
     TTF_Font* _emoji;
-    float _emojiScale;
     std::string _scratch;
 };
 
@@ -185,6 +184,59 @@ std::optional<Color> ParseColor(std::string_view value) {
                      digits.size() == 8 ? channel(3, false) : 1.0f};
     }
     return std::nullopt;
+}
+
+// A size tag's value: a number of the node's units ("60"), or a share of the text's own size
+// ("150%", "1.5em"). Sizes that are not a positive number are no size.
+struct SizeValue {
+    float size = 0.0f;
+    float scale = 1.0f;
+};
+std::optional<SizeValue> ParseSize(std::string_view value) {
+    bool isShare = false;
+    float divisor = 1.0f;
+    if (value.ends_with('%')) {
+        value.remove_suffix(1);
+        isShare = true;
+        divisor = 100.0f;
+    } else if (value.ends_with("em")) {
+        value.remove_suffix(2);
+        isShare = true;
+    }
+    float number = 0.0f;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number) ||
+        number <= 0.0f) {
+        return std::nullopt;
+    }
+    return isShare ? SizeValue{0.0f, number / divisor} : SizeValue{number, 1.0f};
+}
+
+// The italic file beside an upright one ("NotoSans-Regular.ttf" → "NotoSans-Italic.ttf",
+// "DejaVuSans-Bold.ttf" → "DejaVuSans-BoldOblique.ttf"), or nothing when none is installed.
+std::filesystem::path ItalicPath(const std::filesystem::path& upright) {
+    static std::map<std::filesystem::path, std::filesystem::path> paths;
+    if (auto it = paths.find(upright); it != paths.end()) {
+        return it->second;
+    }
+    std::string stem = upright.stem().string();
+    if (stem.ends_with("-Regular")) {
+        stem.resize(stem.size() - 8);
+    }
+    std::vector<std::string> names;
+    for (const char* style : {"Italic", "Oblique"}) {
+        names.push_back(stem + (stem.ends_with("-Bold") ? "" : "-") + style);
+    }
+    std::filesystem::path found;
+    for (const std::string& name : names) {
+        std::error_code error;
+        const std::filesystem::path candidate = upright.parent_path() / (name + upright.extension().string());
+        if (!upright.empty() && std::filesystem::is_regular_file(candidate, error)) {
+            found = candidate;
+            break;
+        }
+    }
+    return paths[upright] = found;
 }
 
 // The value of a tag's "=..." part, without the quotes it may have.
@@ -243,20 +295,26 @@ void Text::ParseMarkup() {
     }
     // The open spans, innermost last; the current style is their sum.
     int boldDepth = 0;
+    int italicDepth = 0;
     int underlineDepth = 0;
     std::vector<Color> colors;
+    std::vector<SizeValue> sizes;
     int link = -1;
     std::uint16_t current = 0;
     const auto restyle = [&] {
         Style style;
         style.bold = boldDepth > 0;
+        style.italic = italicDepth > 0;
         style.underline = underlineDepth > 0;
+        style.size = sizes.empty() ? 0.0f : sizes.back().size;
+        style.sizeScale = sizes.empty() ? 1.0f : sizes.back().scale;
         style.hasColor = !colors.empty();
         style.color = colors.empty() ? Color{} : colors.back();
         style.link = link;
         for (std::size_t i = 0; i < _styles.size(); ++i) {
             const Style& known = _styles[i];
-            if (known.bold == style.bold && known.underline == style.underline && known.hasColor == style.hasColor &&
+            if (known.bold == style.bold && known.italic == style.italic && known.underline == style.underline &&
+                known.size == style.size && known.sizeScale == style.sizeScale && known.hasColor == style.hasColor &&
                 known.link == style.link &&
                 (!style.hasColor || (known.color.r == style.color.r && known.color.g == style.color.g &&
                                      known.color.b == style.color.b && known.color.a == style.color.a))) {
@@ -281,6 +339,20 @@ void Text::ParseMarkup() {
                 ++boldDepth;
             } else if (tag == "/b") {
                 boldDepth = std::max(0, boldDepth - 1);
+            } else if (tag == "i") {
+                ++italicDepth;
+            } else if (tag == "/i") {
+                italicDepth = std::max(0, italicDepth - 1);
+            } else if (tag == "/size") {
+                if (!sizes.empty()) {
+                    sizes.pop_back();
+                }
+            } else if (StartsWith(tag, 0, "size=")) {
+                const std::optional<SizeValue> size = ParseSize(TagValue(tag.substr(5)));
+                known = size.has_value();
+                if (known) {
+                    sizes.push_back(*size);
+                }
             } else if (tag == "u") {
                 ++underlineDepth;
             } else if (tag == "/u") {
@@ -384,6 +456,30 @@ float Text::PixelScale() const {
     return scale > 1e-4f ? scale : 1.0f;
 }
 
+Text::RunFont Text::FontFor(const Style& style, int pixelSize) const {
+    RunFont result;
+    const float factor = style.size > 0.0f ? style.size / _fontSize : style.sizeScale;
+    result.pixelSize = factor == 1.0f ? pixelSize : std::max(1, static_cast<int>(std::lround(pixelSize * factor)));
+    const std::filesystem::path upright = FontPath(style.bold ? FontFace::Bold : _face);
+    if (style.italic) {
+        const std::filesystem::path italic = ItalicPath(upright);
+        result.font = italic.empty() ? FontCache::GetSlanted(upright.string(), result.pixelSize)
+                                     : FontCache::Get(italic.string(), result.pixelSize);
+    } else {
+        result.font = FontCache::Get(upright.string(), result.pixelSize);
+    }
+    if (!result.font && (style.bold || style.italic)) {
+        // A face that is not installed: the text's own, upright.
+        result.font = FontCache::Get(FontPath(_face).string(), result.pixelSize);
+    }
+    if (result.font) {
+        result.ascent = static_cast<float>(TTF_FontAscent(result.font));
+        result.height = static_cast<float>(TTF_FontHeight(result.font));
+        result.lineSkip = static_cast<float>(TTF_FontLineSkip(result.font));
+    }
+    return result;
+}
+
 bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
     layout.runs.clear();
     layout.lines.clear();
@@ -397,15 +493,22 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         return false;
     }
     TTF_Font* emoji = FontCache::Emoji();
-    // Bold spans of a rich text need the bold face at the same size.
-    TTF_Font* bold = _richText && _face != FontFace::Bold && _styles.size() > 1
-                         ? FontCache::Get(FontPath(FontFace::Bold).string(), pixelSize)
-                         : nullptr;
-    layout.lineHeight = static_cast<float>(TTF_FontHeight(font));
-    layout.lineAdvance = std::round(TTF_FontLineSkip(font) * _lineSpacing);
-    const float emojiScale = emoji ? layout.lineHeight / std::max(1, TTF_FontHeight(emoji)) : 0.0f;
+    // Each style's font at this size; a style whose face can't open is measured in the text's own.
+    RunFont own;
+    own.font = font;
+    own.pixelSize = pixelSize;
+    own.ascent = static_cast<float>(TTF_FontAscent(font));
+    own.height = static_cast<float>(TTF_FontHeight(font));
+    own.lineSkip = static_cast<float>(TTF_FontLineSkip(font));
+    std::vector<RunFont> fonts;
+    fonts.reserve(_styles.size());
+    for (std::size_t i = 0; i < _styles.size(); ++i) {
+        RunFont styled = i == 0 && !_richText ? own : FontFor(_styles[i], pixelSize);
+        fonts.push_back(styled.font ? styled : own);
+    }
+    layout.lineHeight = own.height;
     const std::string& text = DisplayedText();
-    Measurer measure(text, font, bold, emoji, emojiScale);
+    Measurer measure(text, emoji);
 
     // Classify every codepoint once.
     std::vector<Glyph> glyphs;
@@ -426,7 +529,12 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         glyphs.push_back({begin, i, c, isEmoji, StyleAt(begin)});
     }
     const auto sameRun = [&](const Glyph& a, const Glyph& b) { return a.emoji == b.emoji && a.style == b.style; };
-    const auto isBold = [&](const Glyph& glyph) { return _styles[glyph.style].bold; };
+    const auto pieceWidth = [&](std::size_t begin, std::size_t end, const Glyph& glyph) {
+        const RunFont& runFont = fonts[glyph.style];
+        return measure.Width(begin, end, glyph.emoji, runFont.font, runFont.height);
+    };
+    // The line skip of each line, for the distance between baselines.
+    std::vector<float> skips;
 
     // A line is a span of glyphs; its runs are cut where the font or the style changes.
     auto finishLine = [&](std::size_t first, std::size_t last) {
@@ -446,13 +554,33 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
             run.emoji = isEmoji;
             run.style = glyphs[i].style;
             run.x = x;
-            run.width = measure.Width(run.begin, run.end, isEmoji, isBold(glyphs[i]));
+            run.width = pieceWidth(run.begin, run.end, glyphs[i]);
+            run.height = fonts[run.style].height;
             x += run.width;
             layout.runs.push_back(run);
             i = j;
         }
         line.runCount = layout.runs.size() - line.firstRun;
         line.width = x;
+        // Letters of every size stand on one baseline; an empty line is as tall as the text's own.
+        float depth = 0.0f;
+        float skip = 0.0f;
+        for (std::size_t r = line.firstRun; r < layout.runs.size(); ++r) {
+            const RunFont& runFont = fonts[layout.runs[r].style];
+            line.ascent = std::max(line.ascent, runFont.ascent);
+            depth = std::max(depth, runFont.height - runFont.ascent);
+            skip = std::max(skip, runFont.lineSkip);
+        }
+        if (line.runCount == 0) {
+            line.ascent = own.ascent;
+            depth = own.height - own.ascent;
+            skip = own.lineSkip;
+        }
+        line.height = line.ascent + depth;
+        for (std::size_t r = line.firstRun; r < layout.runs.size(); ++r) {
+            layout.runs[r].top = line.ascent - fonts[layout.runs[r].style].ascent;
+        }
+        skips.push_back(skip);
         layout.width = std::max(layout.width, x);
         layout.lines.push_back(line);
     };
@@ -460,12 +588,11 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
         float width = 0.0f;
         std::size_t i = first;
         while (i < last) {
-            const bool isEmoji = glyphs[i].emoji;
             std::size_t j = i;
             while (j < last && sameRun(glyphs[j], glyphs[i])) {
                 ++j;
             }
-            width += measure.Width(glyphs[i].begin, glyphs[j - 1].end, isEmoji, isBold(glyphs[i]));
+            width += pieceWidth(glyphs[i].begin, glyphs[j - 1].end, glyphs[i]);
             i = j;
         }
         return width;
@@ -544,8 +671,14 @@ bool Text::LayOut(Layout& layout, int pixelSize, float wrapWidth) const {
     if (lineOpen || (count > 0 && IsNewline(glyphs[count - 1].codepoint))) {
         finishLine(lineStart, lineOpen ? lineEnd : lineStart);
     }
-    const std::size_t lines = layout.lines.size();
-    layout.height = lines == 0 ? 0.0f : layout.lineHeight + static_cast<float>(lines - 1) * layout.lineAdvance;
+    // Baselines are a line skip apart, the larger of the two lines' (times the spacing).
+    float baseline = 0.0f;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        Line& line = layout.lines[i];
+        baseline = i == 0 ? line.ascent : baseline + std::round(std::max(skips[i - 1], skips[i]) * _lineSpacing);
+        line.top = baseline - line.ascent;
+        layout.height = std::max(layout.height, line.top + line.height);
+    }
     return true;
 }
 
@@ -600,17 +733,18 @@ void Text::EnsureLayout() {
     if (_verticalOverflow == VerticalWrapMode::Truncate && !_layout.lines.empty()) {
         std::size_t keep = 0;
         while (keep < _layout.lines.size() &&
-               _layout.lineHeight + static_cast<float>(keep) * _layout.lineAdvance <= maxHeight + FitSlack) {
+               _layout.lines[keep].top + _layout.lines[keep].height <= maxHeight + FitSlack) {
             ++keep;
         }
         if (keep < _layout.lines.size()) {
             _layout.droppedLines = true;
             _layout.lines.resize(keep);
             _layout.width = 0.0f;
+            _layout.height = 0.0f;
             for (const Line& line : _layout.lines) {
                 _layout.width = std::max(_layout.width, line.width);
+                _layout.height = std::max(_layout.height, line.top + line.height);
             }
-            _layout.height = keep == 0 ? 0.0f : _layout.lineHeight + static_cast<float>(keep - 1) * _layout.lineAdvance;
         }
     }
     _appliedSize = static_cast<float>(pixelSize) / scale;
@@ -641,8 +775,6 @@ void Text::RenderTexture() {
     if (!font) {
         return;
     }
-    TTF_Font* bold = _richText && _styles.size() > 1 ? FontCache::Get(FontPath(FontFace::Bold).string(), _layout.pixelSize)
-                                                      : nullptr;
     const std::string& text = DisplayedText();
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
@@ -655,9 +787,6 @@ void Text::RenderTexture() {
     const SDL_Color white{255, 255, 255, 255};
     const auto toSdl = [&](Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; };
     const SDL_Color linkInk = toSdl(_linkColor);
-    // Underlines sit just below the baseline, a twelfth of the size thick.
-    const int underlineY = TTF_FontAscent(font) + std::max(1, _layout.pixelSize / 14);
-    const int underlineHeight = std::max(1, static_cast<int>(std::lround(_layout.pixelSize / 12.0f)));
     const int column = Column(_alignment);
     std::string piece;
     // Drawn once the glyphs are in: a glyph's picture is copied whole, blank pixels included.
@@ -665,14 +794,22 @@ void Text::RenderTexture() {
     for (std::size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
         const Line& line = _layout.lines[lineIndex];
         const float offset = column == 0 ? 0.0f : (column == 1 ? (width - line.width) * 0.5f : width - line.width);
-        const int y = static_cast<int>(std::lround(lineIndex * _layout.lineAdvance));
+        const int y = static_cast<int>(std::lround(line.top));
+        const int baseline = static_cast<int>(std::lround(line.top + line.ascent));
         for (std::size_t r = 0; r < line.runCount; ++r) {
             const Run& run = _layout.runs[line.firstRun + r];
             const Style& style = StyleOf(run);
             const bool isLink = style.link >= 0;
             const SDL_Color runInk = isLink ? linkInk : (style.hasColor ? toSdl(style.color) : ink);
+            RunFont runFont = _richText ? FontFor(style, _layout.pixelSize) : RunFont{};
+            if (!runFont.font) {
+                runFont.font = font;
+                runFont.pixelSize = _layout.pixelSize;
+            }
             if ((isLink || style.underline) && !run.emoji) {
-                SDL_Rect bar{static_cast<int>(std::lround(offset + run.x)), y + underlineY,
+                // Just below the baseline, a twelfth of the run's size thick.
+                const int underlineHeight = std::max(1, static_cast<int>(std::lround(runFont.pixelSize / 12.0f)));
+                SDL_Rect bar{static_cast<int>(std::lround(offset + run.x)), baseline + std::max(1, runFont.pixelSize / 14),
                              static_cast<int>(std::lround(run.width)), underlineHeight};
                 bar.h = std::min(bar.h, height - bar.y);
                 if (bar.h > 0) {
@@ -680,19 +817,20 @@ void Text::RenderTexture() {
                 }
             }
             piece.assign(text, run.begin, run.end - run.begin);
-            TTF_Font* runFont = run.emoji ? emoji : (style.bold && bold ? bold : font);
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(runFont, piece.c_str(), run.emoji ? white : runInk);
+            SDL_Surface* rendered =
+                TTF_RenderUTF8_Blended(run.emoji ? emoji : runFont.font, piece.c_str(), run.emoji ? white : runInk);
             if (!rendered) {
                 continue;  // a run of spaces renders as nothing
             }
-            SDL_Rect target{static_cast<int>(std::lround(offset + run.x)), y, rendered->w, rendered->h};
+            SDL_Rect target{static_cast<int>(std::lround(offset + run.x)), y + static_cast<int>(std::lround(run.top)),
+                            rendered->w, rendered->h};
             SDL_Surface* source = rendered;
             SDL_Surface* scaled = nullptr;
             if (run.emoji) {
                 // The colour font has one bitmap strike: scale its picture to the line.
-                const float factor = _layout.lineHeight / static_cast<float>(std::max(1, rendered->h));
+                const float factor = run.height / static_cast<float>(std::max(1, rendered->h));
                 const int scaledWidth = std::max(1, static_cast<int>(std::lround(rendered->w * factor)));
-                const int scaledHeight = std::max(1, static_cast<int>(std::lround(_layout.lineHeight)));
+                const int scaledHeight = std::max(1, static_cast<int>(std::lround(run.height)));
                 SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
                                         ? rendered
                                         : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -799,7 +937,6 @@ std::vector<Text::LinkBox> Text::LinkBoxes() {
         const Line& line = _layout.lines[lineIndex];
         const float offset =
             column == 0 ? 0.0f : (column == 1 ? (blockWidth - line.width) * 0.5f : blockWidth - line.width);
-        const float lineTop = static_cast<float>(lineIndex) * _layout.lineAdvance;
         for (std::size_t r = 0; r < line.runCount; ++r) {
             const Run& run = _layout.runs[line.firstRun + r];
             const int link = StyleOf(run).link;
@@ -807,9 +944,8 @@ std::vector<Text::LinkBox> Text::LinkBoxes() {
                 continue;
             }
             const float x = left + (offset + run.x) / scale;
-            const float y = top - (lineTop + _layout.lineHeight) / scale;
-            boxes.push_back({_linkIds[static_cast<std::size_t>(link)],
-                             Rect{x, y, run.width / scale, _layout.lineHeight / scale}});
+            const float y = top - (line.top + run.top + run.height) / scale;
+            boxes.push_back({_linkIds[static_cast<std::size_t>(link)], Rect{x, y, run.width / scale, run.height / scale}});
         }
     }
     return boxes;

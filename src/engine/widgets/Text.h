@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _TTF_Font TTF_Font;
+
 namespace orvia {
 
 class Texture;
@@ -42,8 +44,12 @@ enum class VerticalWrapMode {
 // it asks for its unwrapped width and its wrapped height.
 //
 // A rich text (SetRichText) reads markup in its text and lays the marked spans out with the rest:
-// <b>bold</b>, <u>underlined</u>, <color=#RRGGBB>coloured</color> (also #RGB and #RRGGBBAA, the
-// value may be quoted) and <link="id">links</link> (also <link=id>). Links are drawn in the link
+// <b>bold</b>, <i>italic</i>, <u>underlined</u>, <color=#RRGGBB>coloured</color> (also #RGB and
+// #RRGGBBAA, the value may be quoted), <size=60>sized</size> (in the node's units like FontSize,
+// or "150%" and "1.5em" of FontSize; best fit scales them with the rest) and <link="id">links</link>
+// (also <link=id>). Italic spans use the face's italic file where one is installed and slanted
+// upright letters otherwise. Spans of another size share the line's baseline, and a line is as
+// tall as its largest letters. Links are drawn in the link
 // colour and underlined; LinkAt tells which link lies under a point, from the laid-out runs, with
 // a tap area at least LinkHitHeight tall so a finger finds a link on one line of small type. A tag
 // the text element does not know, or a malformed one, stays in the text as written. Main thread
@@ -124,7 +130,10 @@ private:
     // How a span of a rich text looks; style 0 is the text's own look.
     struct Style {
         bool bold = false;
+        bool italic = false;
         bool underline = false;
+        float size = 0.0f;       // in the node's units; 0 for the text's own (times sizeScale)
+        float sizeScale = 1.0f;  // of the text's own size, when no size is given
         bool hasColor = false;
         Color color{};
         int link = -1;  // index in _linkIds
@@ -136,16 +145,28 @@ private:
         std::uint16_t style = 0;
         float x = 0.0f;  // pixels from the line's start
         float width = 0.0f;
+        float top = 0.0f;     // pixels from the line's top to the top of the run's letters
+        float height = 0.0f;  // of the run's font, pixels
     };
     struct Line {
         std::size_t firstRun = 0;
         std::size_t runCount = 0;
-        float width = 0.0f;  // pixels
+        float width = 0.0f;   // pixels
+        float top = 0.0f;     // pixels from the block's top
+        float ascent = 0.0f;  // from the line's top to its baseline
+        float height = 0.0f;
+    };
+    // The font a style is drawn in at a layout's size, and its metrics in pixels.
+    struct RunFont {
+        TTF_Font* font = nullptr;
+        int pixelSize = 0;
+        float ascent = 0.0f;
+        float height = 0.0f;
+        float lineSkip = 0.0f;
     };
     struct Layout {
         int pixelSize = 0;
-        float lineHeight = 0.0f;   // pixels
-        float lineAdvance = 0.0f;  // pixels
+        float lineHeight = 0.0f;   // of the text's own font, pixels
         float width = 0.0f;        // widest line, pixels
         float height = 0.0f;       // block, pixels
         bool brokeWords = false;  // a word wider than the wrap width was split
@@ -163,6 +184,8 @@ private:
     // Breaks the text into lines no wider than wrapWidth pixels (unbounded for Overflow).
     // False when the font can't be opened.
     bool LayOut(Layout& layout, int pixelSize, float wrapWidth) const;
+    // The font of `style` when the text's own size is `pixelSize` pixels; no font when it can't open.
+    RunFont FontFor(const Style& style, int pixelSize) const;
     void RenderTexture();
     // Splits _text into _plain and the styles of its bytes.
     void ParseMarkup();

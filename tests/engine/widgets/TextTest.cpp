@@ -256,8 +256,12 @@ TEST_F(TextTest, RichTextShowsItsTextWithoutTheMarkupItKnows) {
              Case{"<b>bold</b> <u>under</u> <color=#ff0000>red</color> <color=\"#0f0\">green</color>",
                   "bold under red green"},
              Case{"<b><color=#11223344>nested</color></b>", "nested"},
+             Case{"a <i>b</i> c", "a b c"},
+             Case{"<size=60>big</size> <size=150%>more</size> <size=0.5em>less</size>", "big more less"},
              // Tags it does not know, or malformed ones, stay as written.
-             Case{"a <i>b</i> c", "a <i>b</i> c"},
+             Case{"a <s>b</s> c", "a <s>b</s> c"},
+             Case{"<size=0>none</size> <size=big>nor</size> <size=-3>this</size>",
+                  "<size=0>none <size=big>nor <size=-3>this"},
              Case{"x <color=red>y</color>", "x <color=red>y"},
              Case{"cut off <link=\"terms\"", "cut off <link=\"terms\""},
              Case{"1 < 2 > 0", "1 < 2 > 0"},
@@ -296,6 +300,70 @@ TEST_F(TextTest, ALinkIsFoundUnderItsLettersAndNotBetweenLinks) {
     EXPECT_EQ(text->LinkAt(terms.Center() + Vec2(0.0f, 28.0f)), "terms");
     EXPECT_EQ(text->LinkAt(terms.Center() + Vec2(0.0f, 45.0f)), std::nullopt);
     EXPECT_EQ(text->LinkAt({-1000.0f, 0.0f}), std::nullopt);
+}
+
+TEST_F(TextTest, ItalicAndSizedSpansAreLaidOutWithTheRest) {
+    text->SetRichText(true);
+    node->SetSizeDelta({300.0f, 400.0f});
+    text->SetText("Hidden objects");
+    app.StepFrames(1);
+    const Vec2 plain = text->TextSize();
+    ASSERT_GT(plain.x, 0.0f);
+
+    text->SetText("<i>Hidden objects</i>");
+    EXPECT_NE(text->TextSize().x, plain.x) << "the italic face has widths of its own";
+    EXPECT_NEAR(text->TextSize().y, plain.y, 1.0f);
+
+    // Twice the size: twice as wide and tall, in the node's units or as a share.
+    node->SetSizeDelta({800.0f, 400.0f});
+    for (const char* doubled : {"<size=64>Hidden objects</size>", "<size=200%>Hidden objects</size>",
+                                "<size=2em>Hidden objects</size>"}) {
+        text->SetText(doubled);
+        EXPECT_NEAR(text->TextSize().x, 2.0f * plain.x, 0.1f * plain.x) << doubled;
+        EXPECT_NEAR(text->TextSize().y, 2.0f * plain.y, 0.1f * plain.y) << doubled;
+        EXPECT_EQ(text->LineCount(), 1) << doubled;
+    }
+    // A large word on a line of small ones makes that line taller, and the lines below move down.
+    text->SetText("small <size=200%>Big</size>\nnext");
+    EXPECT_EQ(text->LineCount(), 2);
+    EXPECT_GT(text->TextSize().y, 2.5f * plain.y);
+    // Line breaking measures the large letters: what fits small wraps large.
+    node->SetSizeDelta({plain.x * 1.2f, 400.0f});
+    text->SetText("Hidden objects");
+    EXPECT_EQ(text->LineCount(), 1);
+    text->SetText("<size=200%>Hidden objects</size>");
+    EXPECT_EQ(text->LineCount(), 2);
+
+    // Best fit shrinks sized spans with the rest.
+    node->SetSizeDelta({plain.x * 1.2f, 400.0f});
+    text->SetBestFit(true);
+    text->SetBestFitMinSize(4.0f);
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    text->SetText("<size=200%>Hidden objects</size>");
+    EXPECT_LE(text->TextSize().x, plain.x * 1.2f + 0.5f);
+    EXPECT_LT(text->AppliedFontSize(), 32.0f);
+}
+
+TEST_F(TextTest, LinksBesideItalicAndSizedSpansAreFoundUnderTheirOwnLetters) {
+    node->SetSizeDelta({900.0f, 200.0f});
+    text->SetRichText(true);
+    text->SetText("<size=200%>Big</size> <link=a>here</link> <i>slanted words</i> <link=b><size=150%>there</size></link>");
+    app.StepFrames(1);
+    ASSERT_EQ(text->LineCount(), 1);
+    const auto boxes = text->LinkBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    const Rect a = boxes[0].rect;
+    const Rect b = boxes[1].rect;
+    EXPECT_EQ(text->LinkAt(a.Center()), "a");
+    EXPECT_EQ(text->LinkAt(b.Center()), "b");
+    EXPECT_EQ(text->LinkAt({(a.x + a.width + b.x) * 0.5f, a.Center().y}), std::nullopt) << "the italic words between";
+    EXPECT_EQ(text->LinkAt({a.x - 20.0f, a.Center().y}), std::nullopt) << "the big word before";
+    EXPECT_NEAR(b.height, 1.5f * a.height, 0.1f * a.height) << "a link is as tall as its letters";
+    EXPECT_LT(a.height, text->TextSize().y * 0.75f) << "the line is as tall as its big word";
+    // Both stand on the line's baseline: their letters end at the same height above the bottom of
+    // the line, the larger one's descent reaching lower.
+    EXPECT_LT(b.y, a.y);
+    EXPECT_GT(b.y + b.height, a.y + a.height);
 }
 
 TEST_F(TextTest, ALinkBrokenOverTwoLinesIsFoundOnBoth) {
