@@ -92,6 +92,7 @@ protected:
     void Answer(const std::string& body) { testing::WriteText(folder / Region, body); }
 
     // Opens the popup and waits for the welcome page to have faded in and the region to answer.
+    // The popup's closing, for the tests that wait for it.
     Task<> Open() {
         IViewFlow* flow = PopupManager::Open<GDPRPopup>(true);
         EXPECT_NE(flow, nullptr);
@@ -208,11 +209,11 @@ TEST_F(GDPRPopupTest, NoNetworkMeansTheRulesApply) {
 
 TEST_F(GDPRPopupTest, TheRegionIsAskedOncePerRun) {
     Answer("{\"is_request_in_eea_or_unknown\":true}");
-    Open();
+    static_cast<void>(Open());
     TapAndFade("Welcome/Buttons/Primary");
     PopupManager::Close(popup);
     app.StepFrames(30);
-    Open();
+    static_cast<void>(Open());
     TapAndFade("Welcome/Buttons/Primary");
     EXPECT_TRUE(Shows("Personalize"));
     EXPECT_EQ(server->RequestCount(Region), 1u);
@@ -293,7 +294,7 @@ TEST_F(GDPRPopupTest, AcceptOnThePersonalisationPageTellsTheAdNetworkTheChoice) 
 
 TEST_F(GDPRPopupTest, TheLinksOpenTheirPagesAndAreReported) {
     Answer("{\"is_request_in_eea_or_unknown\":true}");
-    Open();
+    static_cast<void>(Open());
     journal.clear();
     TapLink("Welcome/Message", "terms");
     TapLink("Welcome/Message", "privacy");
@@ -363,7 +364,7 @@ TEST_F(GDPRPopupTest, NeitherTheBackKeyNorATapBesideThePanelClosesIt) {
 
 TEST_F(GDPRPopupTest, TheTextsFollowALanguageChangeInPlace) {
     Answer("{\"is_request_in_eea_or_unknown\":false}");
-    Open();
+    static_cast<void>(Open());
     const Text* content = app.Find<Text>(std::string(Popup) + "Welcome/Message");
     const Text* accept = app.Find<Text>(std::string(Popup) + "Welcome/Buttons/Primary/Label");
     ASSERT_NE(content, nullptr);
