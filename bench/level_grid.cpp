@@ -203,7 +203,10 @@ void Fling(benchmark::State& state) {
         list.SetVelocity({0.0f, speed * direction});
         const int firstBefore = grid->FirstItemIndex();
         const long long before = orvia::bench::AllocationCount();
-        fixture.App().Step();
+        {
+            const orvia::bench::AllocationTrace trace;
+            fixture.App().Step();
+        }
         const long long made = orvia::bench::AllocationCount() - before;
         const int moved = std::abs(grid->FirstItemIndex() - firstBefore);
         allocations += made;
