@@ -53,6 +53,8 @@ Task<std::shared_ptr<Sprite>> LevelPreview::Acquire(std::shared_ptr<LevelPreview
         }
     }
     done.TrySetResult();
+    // The waiters hold their own handles; the preview keeps no finished load.
+    self->_loading = {};
     co_return sprite;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -19,6 +20,10 @@ public:
     explicit SpriteSource(std::shared_ptr<Texture> texture);
     SpriteSource(const SpriteSource&) = delete;
     SpriteSource& operator=(const SpriteSource&) = delete;
+
+    // Made and dropped with every preview a level list shows: from the block pool.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Deallocate(block, size); }
 
     // The sprite; null once disposed (or when made from no texture).
     const std::shared_ptr<Sprite>& Data() const { return _data; }

@@ -68,6 +68,8 @@ void ProgressIndicator::SetParts(Image* progress, Node* container, Graphic* icon
     _container = container;
     _icon = icon;
     _text = text;
+    _shownFound = -1;
+    _shownTotal = -1;
 }
 
 void ProgressIndicator::SetData(ILevelProgress* progress) {
@@ -98,7 +100,12 @@ void ProgressIndicator::Setup() {
     }
     if (Text* text = _text.Get()) {
         text->SetEnabled(!complete);
-        text->SetText(Localization::Texts::Format("{0}/{1}", {std::to_string(found), std::to_string(total)}));
+        // Made only when the numbers change: a rebound level button sets up its badge each time.
+        if (found != _shownFound || total != _shownTotal) {
+            text->SetText(Localization::Texts::Format("{0}/{1}", {std::to_string(found), std::to_string(total)}));
+            _shownFound = found;
+            _shownTotal = total;
+        }
     }
 }
 

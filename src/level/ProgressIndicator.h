@@ -50,6 +50,9 @@ private:
     Handle<Text> _text;
     ILevelProgress* _data = nullptr;
     SubscriptionId _changed = 0;
+    // The numbers the text shows.
+    std::int32_t _shownFound = -1;
+    std::int32_t _shownTotal = -1;
 };
 
 }  // namespace orvia

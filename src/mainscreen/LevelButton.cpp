@@ -155,7 +155,12 @@ void LevelButton::OnSetData(const std::shared_ptr<Level>& level) {
     if (!level) {
         return;
     }
-    _cancellationToken = CancellationSource::CreateLinked({MainThreadHelper::DisposeToken()});
+    // A source whose load ran to its end was never cancelled and nothing holds its token any
+    // more: the next load takes it over instead of making another.
+    if (!_hasLiveSource || _cancellationToken.IsCancellationRequested()) {
+        _cancellationToken = CancellationSource::CreateLinked({MainThreadHelper::DisposeToken()});
+        _hasLiveSource = true;
+    }
     _isLoading = true;
     TasksUtils::AvoidUnobserved(Load(level, _cancellationToken.Token()));
 }
@@ -229,8 +234,11 @@ void LevelButton::ReleasePreview() {
 }
 
 void LevelButton::StopLoad() {
-    _cancellationToken.Cancel();
-    _cancellationToken.Dispose();
+    if (_isLoading) {
+        _cancellationToken.Cancel();
+        _cancellationToken.Dispose();
+        _hasLiveSource = false;
+    }
     _isLoading = false;
     ReleasePreview();
     UnbindProgress();

@@ -113,6 +113,8 @@ private:
     // Nothing here assigns it; a picture put into it by a screen is disposed with the button's.
     std::unique_ptr<SpriteSource> _spriteSource;
     CancellationSource _cancellationToken;
+    // _cancellationToken is linked with the application's token and not cancelled.
+    bool _hasLiveSource = false;
     // The level whose preview this button holds one use of (at most one at a time).
     std::shared_ptr<Level> _previewHolder;
     // The level whose progress the badge follows (the badge holds it by reference).

@@ -19,113 +19,120 @@ namespace orvia {
 
 namespace {
 
-// One queued operation: what to do, and what to tell its waiter when the pool drops it unrun.
-struct Job {
-    std::function<void()> run;
-    std::function<void()> abandon;
-};
+// The queue key of a path: its absolute, lexically normal spelling. The paths the game makes from
+// its folders are spelt so already, and are their own key; others are made into `storage`.
+std::string_view KeyOf(const std::filesystem::path& path, std::string& storage) {
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        const std::string_view text = path.native();
+        const auto ends = [&](std::string_view tail) {
+            return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+        };
+        if (path.is_absolute() && text.find("//") == std::string_view::npos &&
+            text.find("/./") == std::string_view::npos && text.find("/../") == std::string_view::npos &&
+            !ends("/.") && !ends("/..")) {
+            return text;
+        }
+    }
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    storage = (error ? path : absolute).lexically_normal().string();
+    return storage;
+}
 
-// The per-path queues. A path with an entry has an operation on a worker (or on its way to
-// one); the entry's list holds the ones that wait behind it. Workers never block on a path: an
-// operation is only posted once the one before it on that path has finished.
-class PathQueues {
+std::string KeyOf(const std::filesystem::path& path) {
+    std::string storage;
+    return std::string(KeyOf(path, storage));
+}
+
+}  // namespace
+
+// The per-path queues. A path with a busy slot has an operation on a worker (or on its way to
+// one); the slot's list holds the ones that wait behind it. Workers never block on a path: an
+// operation is only posted once the one before it on that path has finished. Slots are kept
+// and reused, so that a steady stream of operations allocates nothing here.
+class SaveManager::PathQueues {
 public:
-    void Enqueue(std::string key, Job job) {
+    void Enqueue(JobPtr job) {
+        std::string storage;
+        const std::string_view key = KeyOf(job->Path(), storage);
+        Slot* start = nullptr;
         {
             std::lock_guard lock(_mutex);
-            auto [entry, isNew] = _busy.try_emplace(key);
-            if (!isNew) {
-                entry->second.push_back(std::move(job));
-                return;
+            for (const auto& slot : _slots) {
+                if (slot->busy && slot->key == key) {
+                    slot->waiting.push_back(std::move(job));
+                    return;
+                }
+                if (!slot->busy && !start) {
+                    start = slot.get();
+                }
             }
+            if (!start) {
+                start = _slots.emplace_back(std::make_unique<Slot>(*this)).get();
+            }
+            start->key.assign(key);
+            start->busy = true;
+            start->running = std::move(job);
         }
-        Start(std::move(key), std::move(job));
+        ThreadPool::Post(*start);
     }
 
 private:
-    // Holds a posted job. If the pool drops it unrun (shutdown), the destructor cancels it and
-    // everything queued behind it on the same path, so that no waiter hangs and the path is free
-    // for the next session.
-    class Runner {
-    public:
-        Runner(PathQueues& owner, std::string key, Job job)
-            : _owner(owner), _key(std::move(key)), _job(std::move(job)) {}
-        Runner(const Runner&) = delete;
-        Runner& operator=(const Runner&) = delete;
-        ~Runner() {
-            if (!_ran) {
-                _owner.Abandon(_key, _job);
-            }
-        }
+    // One busy path: the operation posted to the pool and the ones queued behind it. If the pool
+    // drops the posted one unrun (shutdown), it and everything queued behind it are abandoned,
+    // so that no waiter hangs and the path is free for the next session.
+    struct Slot final : ThreadPool::Work {
+        explicit Slot(PathQueues& owner) : owner(owner) {}
 
-        void Run() {
-            _ran = true;
-            _job.run();
-            _owner.Finish(_key);
-        }
+        void Run() override { owner.RunSlot(*this); }
+        void Drop() noexcept override { owner.AbandonSlot(*this); }
 
-    private:
-        PathQueues& _owner;
-        std::string _key;
-        Job _job;
-        bool _ran = false;
+        PathQueues& owner;
+        std::string key;
+        std::deque<JobPtr> waiting;
+        // Set while the slot is posted; only the worker that runs it touches it then.
+        JobPtr running;
+        bool busy = false;
     };
 
-    void Start(std::string key, Job job) {
-        auto runner = std::make_shared<Runner>(*this, std::move(key), std::move(job));
-        ThreadPool::Post([runner] { runner->Run(); });
-    }
-
-    void Finish(const std::string& key) {
-        Job next;
+    void RunSlot(Slot& slot) {
+        JobPtr job = std::move(slot.running);
+        job->Run();
+        job.reset();
         {
             std::lock_guard lock(_mutex);
-            auto entry = _busy.find(key);
-            if (entry == _busy.end()) {
+            if (slot.waiting.empty()) {
+                slot.busy = false;
                 return;
             }
-            if (entry->second.empty()) {
-                _busy.erase(entry);
-                return;
-            }
-            next = std::move(entry->second.front());
-            entry->second.pop_front();
+            slot.running = std::move(slot.waiting.front());
+            slot.waiting.pop_front();
         }
         // Posted rather than run here, so that a busy file does not keep a worker from the others.
-        Start(key, std::move(next));
+        ThreadPool::Post(slot);
     }
 
-    void Abandon(const std::string& key, Job& job) {
-        std::deque<Job> waiting;
+    void AbandonSlot(Slot& slot) noexcept {
+        JobPtr job = std::move(slot.running);
+        std::deque<JobPtr> waiting;
         {
             std::lock_guard lock(_mutex);
-            auto entry = _busy.find(key);
-            if (entry != _busy.end()) {
-                waiting = std::move(entry->second);
-                _busy.erase(entry);
-            }
+            waiting.swap(slot.waiting);
+            slot.busy = false;
         }
-        job.abandon();
-        for (auto& queued : waiting) {
-            queued.abandon();
+        if (job) {
+            job->Abandon();
+        }
+        for (JobPtr& queued : waiting) {
+            queued->Abandon();
         }
     }
 
     std::mutex _mutex;
-    std::unordered_map<std::string, std::deque<Job>> _busy;
+    std::vector<std::unique_ptr<Slot>> _slots;
 };
 
-PathQueues& Queues() {
-    static PathQueues queues;
-    return queues;
-}
-
-// Two spellings of one file ("Data/../Data/a.bytes", a relative path) share one queue.
-std::string KeyOf(const std::filesystem::path& path) {
-    std::error_code error;
-    auto absolute = std::filesystem::absolute(path, error);
-    return (error ? path : absolute).lexically_normal().string();
-}
+namespace {
 
 // An SDL stream that appends to a string, so that a PNG can be encoded in memory and then written
 // in one atomic replace.
@@ -193,9 +200,9 @@ std::string EncodePng(SDL_Surface* surface, const std::filesystem::path& path) {
 
 }  // namespace
 
-void SaveManager::Enqueue(const std::filesystem::path& path, std::function<void()> run,
-                          std::function<void()> abandon) {
-    Queues().Enqueue(KeyOf(path), Job{std::move(run), std::move(abandon)});
+void SaveManager::Enqueue(JobPtr job) {
+    static PathQueues queues;
+    queues.Enqueue(std::move(job));
 }
 
 namespace {
@@ -277,29 +284,27 @@ bool SaveManager::RetryFailedWrites() {
     for (const std::filesystem::path& path : paths) {
         // The bytes are taken when the retry runs: a newer write queued before it has then
         // either succeeded (and nothing is left to retry) or left its own newer bytes.
-        Enqueue(
-            path,
-            [path] {
-                std::optional<std::string> bytes;
-                {
-                    FailedWrites& failed = Failed();
-                    std::lock_guard lock(failed.mutex);
-                    const auto found = failed.files.find(KeyOf(path));
-                    if (found != failed.files.end()) {
-                        bytes = found->second.second;
-                    }
+        // Its task is dropped: a retry that fails again stays kept, and nobody waits for it.
+        static_cast<void>(RunExclusive<void>(path, [](const std::filesystem::path& file) {
+            std::optional<std::string> bytes;
+            {
+                FailedWrites& failed = Failed();
+                std::lock_guard lock(failed.mutex);
+                const auto found = failed.files.find(KeyOf(file));
+                if (found != failed.files.end()) {
+                    bytes = found->second.second;
                 }
-                if (!bytes) {
-                    return;
-                }
-                try {
-                    WriteBytes(path, *bytes);
-                    Log::Info("[SaveManager] {} saved on a retry", path.string());
-                } catch (const SaveFileError&) {
-                    // Still kept; FileUtil has logged the reason.
-                }
-            },
-            [] {});
+            }
+            if (!bytes) {
+                return;
+            }
+            try {
+                WriteBytes(file, *bytes);
+                Log::Info("[SaveManager] {} saved on a retry", file.string());
+            } catch (const SaveFileError&) {
+                // Still kept; FileUtil has logged the reason.
+            }
+        }));
     }
     return !paths.empty();
 }
@@ -375,7 +380,7 @@ Task<> SaveManager::Fail(std::string message) {
 }
 
 Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) {
-    return RunExclusive<SurfacePtr>(path, [path]() -> SurfacePtr {
+    return RunExclusive<SurfacePtr>(std::move(path), [](const std::filesystem::path& path) -> SurfacePtr {
         std::error_code error;
         if (!std::filesystem::exists(path, error)) {
             return nullptr;
@@ -399,7 +404,9 @@ Task<> SaveManager::SavePng(std::filesystem::path path, SDL_Surface* surface) {
     if (!copy) {
         return Fail("Can't copy the image for " + path.string() + ": " + SDL_GetError());
     }
-    return RunExclusive<void>(path, [path, copy] { WriteBytes(path, EncodePng(copy.get(), path)); });
+    return RunExclusive<void>(std::move(path), [copy](const std::filesystem::path& file) {
+        WriteBytes(file, EncodePng(copy.get(), file));
+    });
 }
 
 }  // namespace orvia

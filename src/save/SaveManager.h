@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "engine/io/BoundedJson.h"
 #include "engine/io/Resources.h"
 #include "save/BinaryRecord.h"
@@ -84,22 +86,24 @@ public:
     // Serialises `source` as a binary record and replaces the file.
     template <BinaryRecordType T>
     static Task<> SaveAsync(std::filesystem::path path, T source) {
-        return RunExclusive<void>(path, [path, source = std::move(source)] { Save(path, source); });
+        return RunExclusive<void>(std::move(path),
+                                  [source = std::move(source)](const std::filesystem::path& file) { Save(file, source); });
     }
 
     // The record in the file; nothing when there is no file (or it was damaged, see above).
     template <BinaryRecordType T>
     static Task<std::optional<T>> ReadAsync(std::filesystem::path path,
                                             CorruptRecord onCorrupt = CorruptRecord::SetAside) {
-        return RunExclusive<std::optional<T>>(path, [path, onCorrupt] { return Read<T>(path, onCorrupt); });
+        return RunExclusive<std::optional<T>>(
+            std::move(path), [onCorrupt](const std::filesystem::path& file) { return Read<T>(file, onCorrupt); });
     }
 
     // Writes `source` as JSON text (through nlohmann's to_json: field names as keys) and replaces
     // the file.
     template <typename T>
     static Task<> SaveJson(std::filesystem::path path, T source) {
-        return RunExclusive<void>(path, [path, source = std::move(source)] {
-            WriteBytes(path, ToJsonText(source));
+        return RunExclusive<void>(std::move(path), [source = std::move(source)](const std::filesystem::path& file) {
+            WriteBytes(file, ToJsonText(source));
         });
     }
 
@@ -107,12 +111,12 @@ public:
     // convert to T, fails the task with SaveFileError naming the file.
     template <typename T>
     static Task<std::optional<T>> ReadJson(std::filesystem::path path) {
-        return RunExclusive<std::optional<T>>(path, [path]() -> std::optional<T> {
-            auto text = ReadFileBytes(path, MaxJsonBytes);
+        return RunExclusive<std::optional<T>>(std::move(path), [](const std::filesystem::path& file) -> std::optional<T> {
+            auto text = ReadFileBytes(file, MaxJsonBytes);
             if (!text) {
                 return std::nullopt;
             }
-            return FromJsonText<T>(path, *text);
+            return FromJsonText<T>(file, *text);
         });
     }
 
@@ -162,27 +166,73 @@ public:
     }
 
 private:
-    // Runs `body` on a worker once every earlier operation on the same path has finished; its
-    // result or exception becomes the task's.
-    template <typename R>
-    static Task<R> RunExclusive(const std::filesystem::path& path, std::function<R()> body) {
-        TaskCompletionSource<R> source;
-        Enqueue(
-            path,
-            [source, body = std::move(body)] {
-                try {
-                    if constexpr (std::is_void_v<R>) {
-                        body();
-                        source.TrySetResult();
-                    } else {
-                        source.TrySetResult(body());
-                    }
-                } catch (...) {
-                    source.TrySetException(std::current_exception());
+    // One queued operation on a file. Jobs live in pooled blocks: level lists read a progress
+    // file and a preview for every level they show, hundreds a second while the player flings.
+    class Job {
+    public:
+        Job() = default;
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+        virtual ~Job() = default;
+
+        const std::filesystem::path& Path() const { return _path; }
+        virtual void Run() = 0;
+        // Tells the waiter that the job was dropped unrun (the pool shut down).
+        virtual void Abandon() noexcept = 0;
+
+        static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Deallocate(block, size); }
+
+    protected:
+        explicit Job(std::filesystem::path path) : _path(std::move(path)) {}
+
+    private:
+        std::filesystem::path _path;
+    };
+    using JobPtr = std::unique_ptr<Job>;
+
+    // `body(path)`'s result or exception becomes the task's.
+    template <typename R, typename F>
+    class ExclusiveJob final : public Job {
+    public:
+        ExclusiveJob(std::filesystem::path path, F body) : Job(std::move(path)), _body(std::move(body)) {}
+
+        orvia::Task<R> Task() const { return _source.Task(); }
+
+        void Run() override {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    _body(Path());
+                    _source.TrySetResult();
+                } else {
+                    _source.TrySetResult(_body(Path()));
                 }
-            },
-            [source] { source.TrySetCanceled(); });
-        return source.Task();
+            } catch (...) {
+                _source.TrySetException(std::current_exception());
+            }
+        }
+
+        void Abandon() noexcept override {
+            try {
+                _source.TrySetCanceled();
+            } catch (...) {
+                Log::Exception(std::current_exception());
+            }
+        }
+
+    private:
+        TaskCompletionSource<R> _source;
+        F _body;
+    };
+
+    // Runs `body(path)` on a worker once every earlier operation on the same path has finished;
+    // its result or exception becomes the task's.
+    template <typename R, typename F>
+    static Task<R> RunExclusive(std::filesystem::path path, F body) {
+        auto job = std::make_unique<ExclusiveJob<R, F>>(std::move(path), std::move(body));
+        Task<R> task = job->Task();
+        Enqueue(std::move(job));
+        return task;
     }
 
     template <typename T>
@@ -226,7 +276,9 @@ private:
     }
 
     static Task<> Fail(std::string message);
-    static void Enqueue(const std::filesystem::path& path, std::function<void()> run, std::function<void()> abandon);
+    class PathQueues;
+    friend class PathQueues;
+    static void Enqueue(JobPtr job);
 
     static void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
     // The whole file; nothing when it does not exist. Throws SaveFileError when it cannot be read or

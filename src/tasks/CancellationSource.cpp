@@ -1,5 +1,8 @@
 #include "tasks/CancellationSource.h"
 
+#include "engine/core/BlockPool.h"
+
+#include <new>
 #include <utility>
 
 namespace orvia {
@@ -8,6 +11,7 @@ CancellationSource::CancellationSource(std::chrono::nanoseconds delay) { CancelA
 
 CancellationSource::CancellationSource(CancellationSource&& other) noexcept
     : _source(std::move(other._source)),
+      _firstLink(std::move(other._firstLink)),
       _links(std::move(other._links)),
       _deadline(std::exchange(other._deadline, 0)) {}
 
@@ -15,6 +19,7 @@ CancellationSource& CancellationSource::operator=(CancellationSource&& other) no
     if (this != &other) {
         Dispose();
         _source = std::move(other._source);
+        _firstLink = std::move(other._firstLink);
         _links = std::move(other._links);
         _deadline = std::exchange(other._deadline, 0);
     }
@@ -45,7 +50,24 @@ void CancellationSource::LinkTo(const std::stop_token& token) {
     }
     // The link holds its own reference to the source's state, so it stays valid when this
     // object is moved.
-    _links.push_back(std::make_unique<std::stop_callback<Link>>(token, Link{_source}));
+    void* block = BlockPool::Allocate(sizeof(StopLink));
+    LinkPtr link;
+    try {
+        link.reset(new (block) StopLink(token, Link{_source}));
+    } catch (...) {
+        BlockPool::Deallocate(block, sizeof(StopLink));
+        throw;
+    }
+    if (!_firstLink) {
+        _firstLink = std::move(link);
+    } else {
+        _links.push_back(std::move(link));
+    }
+}
+
+void CancellationSource::LinkDeleter::operator()(StopLink* link) const noexcept {
+    link->~StopLink();
+    BlockPool::Deallocate(link, sizeof(StopLink));
 }
 
 void CancellationSource::CancelAfter(std::chrono::nanoseconds delay) {
@@ -65,6 +87,7 @@ void CancellationSource::CancelDeadline() {
 
 void CancellationSource::Dispose() {
     CancelDeadline();
+    _firstLink.reset();
     _links.clear();
 }
 

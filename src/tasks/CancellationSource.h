@@ -46,12 +46,20 @@ private:
         mutable std::stop_source source;
         void operator()() const noexcept { source.request_stop(); }
     };
+    using StopLink = std::stop_callback<Link>;
+    // A link lives in a pooled block: sources are made and dropped with every rebound element.
+    struct LinkDeleter {
+        void operator()(StopLink* link) const noexcept;
+    };
+    using LinkPtr = std::unique_ptr<StopLink, LinkDeleter>;
+    // Nearly every source has one link (the application's token); it is kept inline.
 
     void LinkTo(const std::stop_token& token);
     void CancelDeadline();
 
     std::stop_source _source;
-    std::vector<std::unique_ptr<std::stop_callback<Link>>> _links;
+    LinkPtr _firstLink;
+    std::vector<LinkPtr> _links;
     TimerQueue::TimerId _deadline = 0;
 };
 

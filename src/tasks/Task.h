@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/TaskScheduler.h"
 
@@ -156,7 +157,7 @@ public:
 template <typename T>
 class TaskPromiseBase {
 public:
-    TaskPromiseBase() : _state(std::make_shared<TaskState<T>>()) {}
+    TaskPromiseBase() : _state(MakePooledShared<TaskState<T>>()) {}
     TaskPromiseBase(const TaskPromiseBase&) = delete;
     TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
 
@@ -169,6 +170,11 @@ public:
                                   "The task was abandoned before it finished.")));
         }
     }
+
+    // Frames come from the block pool: a screen that starts a load per element (a level button
+    // per rebind) makes and frees them all the time.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Deallocate(frame, size); }
 
     // Tasks run eagerly: the body runs on the caller's stack up to its first suspension.
     std::suspend_never initial_suspend() const noexcept { return {}; }
@@ -323,7 +329,7 @@ public:
     template <typename U>
         requires(!std::is_void_v<T> && std::is_constructible_v<T, U &&>)
     static Task FromResult(U&& value) {
-        auto state = std::make_shared<detail::TaskState<T>>();
+        auto state = MakePooledShared<detail::TaskState<T>>();
         state->TrySetValue(std::forward<U>(value));
         return Task(std::move(state));
     }
@@ -331,19 +337,19 @@ public:
     static Task CompletedTask()
         requires std::is_void_v<T>
     {
-        auto state = std::make_shared<detail::TaskState<T>>();
+        auto state = MakePooledShared<detail::TaskState<T>>();
         state->TrySetValue();
         return Task(std::move(state));
     }
 
     static Task FromException(std::exception_ptr error) {
-        auto state = std::make_shared<detail::TaskState<T>>();
+        auto state = MakePooledShared<detail::TaskState<T>>();
         state->TryFinish(TaskStatus::Faulted, std::move(error));
         return Task(std::move(state));
     }
 
     static Task FromCanceled() {
-        auto state = std::make_shared<detail::TaskState<T>>();
+        auto state = MakePooledShared<detail::TaskState<T>>();
         state->TryFinish(TaskStatus::Canceled, std::make_exception_ptr(OperationCanceledException("A task was canceled.")));
         return Task(std::move(state));
     }

@@ -18,7 +18,7 @@ namespace orvia {
 template <typename T>
 class TaskCompletionSource {
 public:
-    TaskCompletionSource() : _state(std::make_shared<detail::TaskState<T>>()) {}
+    TaskCompletionSource() : _state(MakePooledShared<detail::TaskState<T>>()) {}
 
     // False only for a moved-from source.
     bool IsValid() const { return _state != nullptr; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +15,40 @@ namespace {
 struct WorkItem {
     std::function<void()> work;
     std::coroutine_handle<> coroutine;
+    ThreadPool::Work* owned = nullptr;
+};
+
+// A first-in first-out queue in one ring buffer that grows when full and never shrinks: unlike a
+// deque it takes no memory in steady use.
+class WorkQueue {
+public:
+    bool empty() const { return _count == 0; }
+
+    void push_back(WorkItem item) {
+        if (_count == _ring.size()) {
+            std::vector<WorkItem> larger(std::max<std::size_t>(16, _ring.size() * 2));
+            for (std::size_t i = 0; i < _count; ++i) {
+                larger[i] = std::move(_ring[(_head + i) % _ring.size()]);
+            }
+            _ring.swap(larger);
+            _head = 0;
+        }
+        _ring[(_head + _count) % _ring.size()] = std::move(item);
+        ++_count;
+    }
+
+    WorkItem pop_front() {
+        WorkItem item = std::move(_ring[_head]);
+        _ring[_head] = WorkItem{};
+        _head = (_head + 1) % _ring.size();
+        --_count;
+        return item;
+    }
+
+private:
+    std::vector<WorkItem> _ring;
+    std::size_t _head = 0;
+    std::size_t _count = 0;
 };
 
 thread_local bool t_isWorker = false;
@@ -59,10 +92,12 @@ public:
         for (auto& worker : workers) {
             worker.join();
         }
-        std::deque<WorkItem> left;
+        std::vector<WorkItem> left;
         {
             std::lock_guard lock(_mutex);
-            left.swap(_queue);
+            while (!_queue.empty()) {
+                left.push_back(_queue.pop_front());
+            }
         }
         // Destroying a dropped coroutine may post again; those posts are dropped too while
         // _stopping is still set.
@@ -98,15 +133,18 @@ private:
                 if (_stopping) {
                     return;
                 }
-                item = std::move(_queue.front());
-                _queue.pop_front();
+                item = _queue.pop_front();
             }
             if (item.coroutine) {
                 item.coroutine.resume();
                 continue;
             }
             try {
-                item.work();
+                if (item.owned) {
+                    item.owned->Run();
+                } else {
+                    item.work();
+                }
             } catch (...) {
                 Log::Exception(std::current_exception());
             }
@@ -117,11 +155,14 @@ private:
         if (item.coroutine) {
             item.coroutine.destroy();
         }
+        if (item.owned) {
+            item.owned->Drop();
+        }
     }
 
     std::mutex _mutex;
     std::condition_variable _ready;
-    std::deque<WorkItem> _queue;
+    WorkQueue _queue;
     std::vector<std::thread> _workers;
     bool _stopping = false;
 };
@@ -138,6 +179,8 @@ void ThreadPool::Post(std::function<void()> work) {
         ThePool().Post(WorkItem{std::move(work), {}});
     }
 }
+
+void ThreadPool::Post(Work& work) { ThePool().Post(WorkItem{{}, {}, &work}); }
 
 void ThreadPool::PostResume(std::coroutine_handle<> coroutine) {
     ThePool().Post(WorkItem{{}, coroutine});

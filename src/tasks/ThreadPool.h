@@ -17,7 +17,21 @@ namespace orvia {
 // Callable from any thread (Shutdown from any thread but a worker).
 class ThreadPool {
 public:
+    // Work that lives with its owner (a queued file operation) rather than in the queue: run
+    // on a worker, or dropped unrun when the pool shuts down with it still queued. Posting it
+    // allocates nothing once the queue has grown to the busiest moment's length.
+    class Work {
+    public:
+        virtual void Run() = 0;
+        virtual void Drop() noexcept = 0;
+
+    protected:
+        ~Work() = default;
+    };
+
     static void Post(std::function<void()> work);
+    // `work` must stay alive until it has run or been dropped.
+    static void Post(Work& work);
     static bool IsWorkerThread();
     static std::size_t WorkerCount();
     static void Shutdown();

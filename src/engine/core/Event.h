@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +17,8 @@ using SubscriptionId = std::uint64_t;
 // A multicast notification: handlers subscribe and unsubscribe from any thread, raising it
 // with no subscribers does nothing. Invoke works on a snapshot of the handler list, so a
 // handler may subscribe or unsubscribe (itself or others) while the event is being raised, and
-// raising allocates nothing.
+// raising allocates nothing; nor does subscribing a handler that std::function keeps inline (a
+// lambda that captures a pointer or two), once the pool has blocks of its size.
 template <typename... Args>
 class Event {
 public:
@@ -30,9 +33,9 @@ public:
             return 0;
         }
         std::lock_guard lock(_mutex);
-        auto next = std::make_shared<List>(_handlers ? *_handlers : List{});
+        auto next = _handlers ? MakePooledShared<List>(*_handlers) : MakePooledShared<List>();
         const SubscriptionId id = ++_lastId;
-        next->push_back({id, std::make_shared<Handler>(std::move(handler))});
+        next->push_back({id, MakePooledShared<Handler>(std::move(handler))});
         _handlers = std::move(next);
         return id;
     }
@@ -46,7 +49,7 @@ public:
         if (!_handlers) {
             return;
         }
-        auto next = std::make_shared<List>();
+        auto next = MakePooledShared<List>();
         next->reserve(_handlers->size());
         for (const auto& entry : *_handlers) {
             if (entry.id != id) {
@@ -95,7 +98,9 @@ private:
         SubscriptionId id;
         std::shared_ptr<Handler> handler;
     };
-    using List = std::vector<Entry>;
+    // The lists are remade at every change: their blocks come from the pool, as elements that
+    // subscribe when they are bound and unsubscribe when they are rebound do it all the time.
+    using List = std::vector<Entry, BlockPoolAllocator<Entry>>;
 
     mutable std::mutex _mutex;
     std::shared_ptr<const List> _handlers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Geometry.h"
 #include "engine/render/Texture.h"
 
@@ -43,7 +44,7 @@ public:
             return nullptr;
         }
         const Rect rect{0.0f, 0.0f, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-        return std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit, border);
+        return MakePooledShared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit, border);
     }
 
     const std::shared_ptr<Texture>& GetTexture() const { return _texture; }

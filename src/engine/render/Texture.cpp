@@ -70,7 +70,7 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
     }
     const bool locked = SDL_MUSTLOCK(converted) && SDL_LockSurface(converted) == 0;
 
-    std::shared_ptr<Texture> texture(new Texture());
+    std::shared_ptr<Texture> texture(new Texture(), std::default_delete<Texture>(), BlockPoolAllocator<Texture>());
     texture->_width = converted->w;
     texture->_height = converted->h;
     texture->_generation = Renderer::Generation();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Geometry.h"
 
 #include <SDL_rect.h>
@@ -30,6 +31,10 @@ public:
         bool isOpaque = false;
     };
 
+    // The pieces of one picture; their list lives in a pooled block, as does the texture itself:
+    // previews come and go with every rebound level button.
+    using TileList = std::vector<Tile, BlockPoolAllocator<Tile>>;
+
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -44,12 +49,15 @@ public:
     // False once the renderer that owns the pixels has been destroyed.
     bool IsValid() const;
     bool IsTiled() const { return _tiles.size() > 1; }
-    const std::vector<Tile>& Tiles() const { return _tiles; }
+    const TileList& Tiles() const { return _tiles; }
     // The single SDL texture of an untiled texture, nullptr for a tiled or invalid one.
     SDL_Texture* SdlTexture() const { return _tiles.size() == 1 && IsValid() ? _tiles[0].texture : nullptr; }
 
     // Bytes the pixels take on the device, for the resource statistics.
     std::size_t ByteSize() const { return static_cast<std::size_t>(_width) * _height * 4; }
+
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Deallocate(block, size); }
 
 private:
     Texture() = default;
@@ -57,7 +65,7 @@ private:
     int _width = 0;
     int _height = 0;
     std::uint64_t _generation = 0;
-    std::vector<Tile> _tiles;
+    TileList _tiles;
 };
 
 }  // namespace orvia
