@@ -1,6 +1,7 @@
 #include "content/Level.h"
 
 #include "content/CatalogNames.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "save/DataStorage.h"
 #include "save/SaveManager.h"
@@ -8,7 +9,10 @@
 #include "tasks/OperationCanceledException.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -95,11 +99,27 @@ void Level::ClearLoadedResources() {
 
 void Level::Restart() { _progress.Reset(); }
 
-void Level::DeleteCachedContent() { Content().Delete(); }
+void Level::DeleteCachedContent() {
+    if (_resources) {
+        _resources->Delete();
+        return;
+    }
+    // The content was not made yet (the level was not opened since the catalogue was built):
+    // only its cached file can be there. The level lists come here for every level they show,
+    // so the file goes without making the content object and its paths.
+    static std::string file;
+    DataStorage::LevelContentFile(_name, file);
+    if (std::remove(file.c_str()) == 0) {
+        Log::Info("[Level content] Deleted cached content of {}", _name);
+    } else if (errno != ENOENT) {
+        Log::Warning("[Level content] Can't delete cached content {}: {}", file,
+                     std::generic_category().message(errno));
+    }
+}
 
 LevelPreview& Level::Preview() {
     if (!_preview) {
-        _preview = std::make_shared<LevelPreview>(_previewRemotePath, PreviewLocalPath());
+        _preview = MakePooledShared<LevelPreview>(_previewRemotePath, PreviewLocalPath());
     }
     return *_preview;
 }

@@ -9,7 +9,7 @@
 namespace orvia {
 
 LevelPreview::LevelPreview(std::string remotePath, std::filesystem::path localPath)
-    : _remotePath(std::move(remotePath)), _localPath(std::move(localPath)) {}
+    : _files(SpriteFiles::Share(std::move(localPath), std::move(remotePath))) {}
 
 LevelPreview::~LevelPreview() { Release(); }
 
@@ -37,7 +37,7 @@ Task<std::shared_ptr<Sprite>> LevelPreview::Acquire(std::shared_ptr<LevelPreview
     std::unique_ptr<SpriteSource> loaded;
     try {
         Task<std::unique_ptr<SpriteSource>> loading =
-            RemoteLoadManager::LoadSprite(self->_localPath, self->_remotePath, std::move(token));
+            RemoteLoadManager::LoadSprite(self->_files, std::move(token));
         loaded = co_await loading;
     } catch (...) {
         // LoadSprite does not fail; should it, the preview stays empty and a later call tries again.

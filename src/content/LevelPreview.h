@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/SpriteFiles.h"
 #include "content/SpriteSource.h"
 #include "engine/render/Sprite.h"
 #include "tasks/Task.h"
@@ -41,15 +42,14 @@ public:
     bool HasSprite() const { return _spriteSource != nullptr; }
     bool IsLoading() const { return _loading.IsValid() && !_loading.IsCompleted(); }
 
-    const std::string& RemotePath() const { return _remotePath; }
-    const std::filesystem::path& LocalPath() const { return _localPath; }
+    const std::string& RemotePath() const { return _files->RemotePath; }
+    const std::filesystem::path& LocalPath() const { return *_files->LocalPath; }
 
 private:
     static Task<std::shared_ptr<Sprite>> Acquire(std::shared_ptr<LevelPreview> self, std::stop_token token);
     void Release();
 
-    std::string _remotePath;
-    std::filesystem::path _localPath;
+    std::shared_ptr<const SpriteFiles> _files;
     std::int32_t _calls = 0;
     std::unique_ptr<SpriteSource> _spriteSource;
     // The load in progress, which later callers wait for.

@@ -60,8 +60,15 @@ Task<LoadResult> RemoteLoadManager::Transfer(std::string name, std::filesystem::
 Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesystem::path localPath,
                                                                   std::string remotePath,
                                                                   std::stop_token cancellationToken) {
+    return LoadSprite(SpriteFiles::Share(std::move(localPath), std::move(remotePath)), std::move(cancellationToken));
+}
+
+Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_ptr<const SpriteFiles> files,
+                                                                  std::stop_token cancellationToken) {
+    const std::filesystem::path& localPath = *files->LocalPath;
+    const std::string& remotePath = files->RemotePath;
     try {
-        Task<SurfacePtr> cached = SaveManager::LoadTexture(localPath);
+        Task<SurfacePtr> cached = SaveManager::LoadTexture(files->LocalPath);
         SurfacePtr surface = co_await cached;
         // A picture that was refused (broken, cut off, claiming a huge size) leaves the cache:
         // it is fetched again, and if it never decodes the placeholder stays.
@@ -93,7 +100,7 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesyste
                     co_return nullptr;
                 }
                 // A file that downloads but does not decode is downloaded again next round.
-                Task<SurfacePtr> decoded = SaveManager::LoadTexture(localPath);
+                Task<SurfacePtr> decoded = SaveManager::LoadTexture(files->LocalPath);
                 surface = co_await decoded;
                 if (!surface) {
                     forget();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/LoadResult.h"
+#include "content/SpriteFiles.h"
 #include "content/SpriteSource.h"
 #include "content/WebSpacesService.h"
 #include "save/BinaryRecord.h"
@@ -45,6 +46,9 @@ public:
     // missing or does not decode. Nothing when it cannot be had (the caller shows its placeholder
     // or asks again); never fails. The caller owns the result.
     static Task<std::unique_ptr<SpriteSource>> LoadSprite(std::filesystem::path localPath, std::string remotePath,
+                                                          std::stop_token cancellationToken);
+    // The same for files its caller keeps.
+    static Task<std::unique_ptr<SpriteSource>> LoadSprite(std::shared_ptr<const SpriteFiles> files,
                                                           std::stop_token cancellationToken);
 
     static Task<std::pair<LoadResult, std::string>> LoadBytes(std::string name);

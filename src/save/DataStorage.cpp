@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace orvia {
 
@@ -173,6 +174,20 @@ std::string DataStorage::LevelProgressFile(std::string_view levelName) {
     }
     file.append(levelName).append(ProgressExtension);
     return file;
+}
+
+void DataStorage::LevelContentFile(std::string_view levelName, std::string& file) {
+    const auto& folder = Storage().Content.native();
+    file.clear();
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        file.append(folder);
+        if (!file.empty() && file.back() != std::filesystem::path::preferred_separator) {
+            file.push_back(std::filesystem::path::preferred_separator);
+        }
+        file.append(levelName).append(BundleExtension);
+    } else {
+        file = LevelContentPath(levelName).string();
+    }
 }
 
 std::filesystem::path DataStorage::LevelPreviewPath(std::string_view levelName) {

@@ -59,6 +59,8 @@ public:
     // The same path as text, made without splitting it into components (the catalogue makes one
     // for each of its levels).
     static std::string LevelProgressFile(std::string_view levelName);
+    // LevelContentPath's text, written into `file` (whose memory is reused).
+    static void LevelContentFile(std::string_view levelName, std::string& file);
     static std::filesystem::path LevelPreviewPath(std::string_view levelName);
     static std::filesystem::path LevelContentPath(std::string_view levelName);
     static std::filesystem::path BannerPath(std::string_view tag);

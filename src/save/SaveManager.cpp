@@ -379,7 +379,9 @@ Task<> SaveManager::Fail(std::string message) {
     co_return;
 }
 
-Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) {
+Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) { return LoadTexture(Share(std::move(path))); }
+
+Task<SurfacePtr> SaveManager::LoadTexture(SharedPath path) {
     return RunExclusive<SurfacePtr>(std::move(path), [](const std::filesystem::path& path) -> SurfacePtr {
         std::error_code error;
         if (!std::filesystem::exists(path, error)) {

@@ -78,6 +78,11 @@ public:
     // JSON documents (the catalogue) are larger than records but never this large.
     static constexpr std::size_t MaxJsonBytes = 64u * 1024u * 1024u;
 
+    // A path held by the operations that use it. A file read again and again (a level's
+    // progress, its preview) keeps one, so that queueing an operation on it copies nothing.
+    using SharedPath = std::shared_ptr<const std::filesystem::path>;
+    static SharedPath Share(std::filesystem::path path) { return MakePooledShared<std::filesystem::path>(std::move(path)); }
+
     enum class CorruptRecord {
         SetAside,  // log, rename to "<name>.corrupt", read as nothing
         Fail,      // log, leave the file where it is and fail with SaveFileError
@@ -94,6 +99,10 @@ public:
     template <BinaryRecordType T>
     static Task<std::optional<T>> ReadAsync(std::filesystem::path path,
                                             CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        return ReadAsync<T>(Share(std::move(path)), onCorrupt);
+    }
+    template <BinaryRecordType T>
+    static Task<std::optional<T>> ReadAsync(SharedPath path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
         return RunExclusive<std::optional<T>>(
             std::move(path), [onCorrupt](const std::filesystem::path& file) { return Read<T>(file, onCorrupt); });
     }
@@ -124,6 +133,7 @@ public:
     // texture from it on the main thread (Texture::FromSurface). Nothing when the file is missing;
     // nothing, with the decoder's error in the log, when it is not an image. Never fails.
     static Task<SurfacePtr> LoadTexture(std::filesystem::path path);
+    static Task<SurfacePtr> LoadTexture(SharedPath path);
 
     // Encodes a copy of the surface (taken now, so the caller keeps its own) as PNG and replaces the
     // file with it.
@@ -175,7 +185,7 @@ private:
         Job& operator=(const Job&) = delete;
         virtual ~Job() = default;
 
-        const std::filesystem::path& Path() const { return _path; }
+        const std::filesystem::path& Path() const { return *_path; }
         virtual void Run() = 0;
         // Tells the waiter that the job was dropped unrun (the pool shut down).
         virtual void Abandon() noexcept = 0;
@@ -184,10 +194,10 @@ private:
         static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Deallocate(block, size); }
 
     protected:
-        explicit Job(std::filesystem::path path) : _path(std::move(path)) {}
+        explicit Job(SharedPath path) : _path(std::move(path)) {}
 
     private:
-        std::filesystem::path _path;
+        SharedPath _path;
     };
     using JobPtr = std::unique_ptr<Job>;
 
@@ -195,7 +205,7 @@ private:
     template <typename R, typename F>
     class ExclusiveJob final : public Job {
     public:
-        ExclusiveJob(std::filesystem::path path, F body) : Job(std::move(path)), _body(std::move(body)) {}
+        ExclusiveJob(SharedPath path, F body) : Job(std::move(path)), _body(std::move(body)) {}
 
         orvia::Task<R> Task() const { return _source.Task(); }
 
@@ -229,6 +239,10 @@ private:
     // its result or exception becomes the task's.
     template <typename R, typename F>
     static Task<R> RunExclusive(std::filesystem::path path, F body) {
+        return RunExclusive<R>(Share(std::move(path)), std::move(body));
+    }
+    template <typename R, typename F>
+    static Task<R> RunExclusive(SharedPath path, F body) {
         auto job = std::make_unique<ExclusiveJob<R, F>>(std::move(path), std::move(body));
         Task<R> task = job->Task();
         Enqueue(std::move(job));

@@ -114,27 +114,50 @@ bool FileUtil::WriteFileAtomic(const std::filesystem::path& path, std::string_vi
 }
 
 std::optional<std::string> FileUtil::ReadFile(const std::filesystem::path& path) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool FileUtil::ReadFile(const std::filesystem::path& path, std::string& bytes) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
-        return std::nullopt;
+        return false;
     }
     if (!std::filesystem::is_regular_file(status)) {
         Log::Error("[FileUtil] Can't read {}: not a regular file", path.string());
-        return std::nullopt;
+        return false;
     }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    // C streams: they read into the caller's buffer, where a stream object would allocate its own.
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) {
         Log::Error("[FileUtil] Can't open {}: {}", path.string(), ErrnoText(errno));
-        return std::nullopt;
+        return false;
     }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    if (stream.bad()) {
+    bytes.clear();
+    bool failed = false;
+    char chunk[16384];
+    for (;;) {
+        const std::size_t read = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.append(chunk, read);
+        if (read < sizeof chunk) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (failed) {
         Log::Error("[FileUtil] Can't read {}", path.string());
-        return std::nullopt;
+        return false;
     }
-    return std::move(content).str();
+    return true;
 }
 
 bool FileUtil::IsSafeFileName(std::string_view name) {

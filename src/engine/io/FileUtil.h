@@ -25,6 +25,9 @@ public:
     // The whole file, or nothing when it does not exist or cannot be read (the latter is logged;
     // a missing file is an ordinary outcome and is not).
     static std::optional<std::string> ReadFile(const std::filesystem::path& path);
+    // The same into `bytes`, whose memory is reused: false (with the reason in the log, and
+    // nothing for a missing file) when it could not be read.
+    static bool ReadFile(const std::filesystem::path& path, std::string& bytes);
 
     // True for a single plain file name that stays inside whatever folder it is joined to: not empty,
     // not "." or "..", no separators ('/', '\\'), no drive letters or stream names (':'), no NUL or

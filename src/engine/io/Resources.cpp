@@ -11,7 +11,9 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace orvia {
 
@@ -101,12 +103,24 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 }
 
 SurfacePtr Resources::DecodeImage(const std::filesystem::path& path) {
-    auto bytes = FileUtil::ReadFile(path);
-    if (!bytes) {
+    // Each worker keeps the memory of the files it read (previews and banners, read one after
+    // another while the player scrolls), unless one was unusually large.
+    constexpr std::size_t KeptBufferBytes = 1u << 20;
+    thread_local std::string bytes;
+    if (!FileUtil::ReadFile(path, bytes)) {
         Log::Error("[Resources] Can't decode image {}: no such file", path.string());
         return nullptr;
     }
-    return DecodeImage(std::as_bytes(std::span(bytes->data(), bytes->size())), path.string());
+    SurfacePtr surface;
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        surface = DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), path.native());
+    } else {
+        surface = DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), path.string());
+    }
+    if (bytes.capacity() > KeptBufferBytes) {
+        std::string().swap(bytes);
+    }
+    return surface;
 }
 
 SurfacePtr Resources::DecodeImage(std::span<const std::byte> bytes, std::string_view name) {
