@@ -64,7 +64,7 @@ std::vector<char> PreviewBytes(const std::filesystem::path& scratch) {
 
 class GridFixture {
 public:
-    GridFixture(int width, int height) {
+    GridFixture(int width, int height, int levelCount = LevelCount) {
         _root = std::filesystem::temp_directory_path() / "orvia-level-grid-bench";
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root / "resources" / "UI");
@@ -93,8 +93,8 @@ public:
         LevelButton::SetLevelOpener([](const std::shared_ptr<Level>&) {});
 
         const std::vector<char> jpeg = PreviewBytes(_root / "preview.jpg");
-        _levels.reserve(LevelCount);
-        for (int i = 0; i < LevelCount; ++i) {
+        _levels.reserve(static_cast<std::size_t>(levelCount));
+        for (int i = 0; i < levelCount; ++i) {
             const std::string name = "level" + std::to_string(i);
             auto level = std::make_shared<Level>(LevelConfig{{"all"}, "previews/" + name + ".jpg", "levels/" + name, 1},
                                                  *GameConfig::ParseDate("2026-01-01"));
@@ -167,6 +167,7 @@ public:
     long long GridAllocations() const { return _gridAllocations; }
 
 private:
+
     std::filesystem::path _root;
     FakeClock _clock;
     RealClock _timer;
@@ -181,12 +182,28 @@ private:
 };
 
 // Frames of a fling held at `speed` canvas units per second (the reference screen is 1920 tall),
-// turning round at either end of the list.
-void Fling(benchmark::State& state) {
+// turning round at either end of the list. With `warmUp` the list is flung to its end and back
+// once before the frames are measured, so that every level was shown before.
+void RunFling(benchmark::State& state, int levelCount, bool warmUp) {
     const float speed = static_cast<float>(state.range(0));
-    GridFixture fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    GridFixture fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), levelCount);
     LevelsScrollView& list = fixture.List();
     const LevelsScrollView::Grid* grid = list.GetGrid();
+    if (warmUp) {
+        for (const float direction : {1.0f, -1.0f}) {
+            for (int frame = 0; frame < 100'000; ++frame) {
+                if (direction > 0.0f ? grid->CurrentItemCount() >= levelCount : grid->FirstItemIndex() <= 0) {
+                    break;
+                }
+                list.SetVelocity({0.0f, speed * direction});
+                fixture.App().Step();
+            }
+        }
+        // The loads of the last screenful finish.
+        for (int i = 0; i < 120; ++i) {
+            fixture.App().Step();
+        }
+    }
     float direction = 1.0f;
     long long frames = 0;
     long long allocations = 0;
@@ -195,7 +212,7 @@ void Fling(benchmark::State& state) {
     long long rebinds = 0;
     fixture.ResetGridShare();
     for (auto _ : state) {
-        if (grid->CurrentItemCount() >= LevelCount) {
+        if (grid->CurrentItemCount() >= levelCount) {
             direction = -1.0f;
         } else if (grid->FirstItemIndex() <= 0) {
             direction = 1.0f;
@@ -232,6 +249,12 @@ void Fling(benchmark::State& state) {
     state.counters["grid_us_per_frame"] = perFrame(fixture.GridMicroseconds());
 }
 
+void Fling(benchmark::State& state) { RunFling(state, LevelCount, false); }
+
+// The same over a category of 400 levels that the player has flung through once: what a rebind
+// costs once a level's preview and progress objects exist.
+void FlingSeen(benchmark::State& state) { RunFling(state, 400, true); }
+
 // At rest (what drawing the screen costs, and an idle grid allocates nothing), a hard fling
 // (about 30 rows a second) and the fastest glide a flick gives (about 150 rows); arguments:
 // speed, screen width and height (540 x 960, and the 1080 x 1920 of the reference canvas).
@@ -241,6 +264,12 @@ BENCHMARK(Fling)
     ->Args({60'000, 540, 960})
     ->Args({0, 1080, 1920})
     ->Args({12'000, 1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+
+BENCHMARK(FlingSeen)
+    ->Args({12'000, 540, 960})
+    ->Args({60'000, 540, 960})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
 

@@ -174,7 +174,11 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
         }
         Task<> init = level->Init();
         co_await init;
-        ThrowIfCancellationRequested(token);
+        // A cancelled load just ends: an exception per rebound button would cost more than the
+        // load, and nobody waits for this task.
+        if (token.stop_requested()) {
+            co_return;
+        }
         BindProgress(level);
 
         std::shared_ptr<Sprite> sprite;
@@ -182,7 +186,9 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
             _previewHolder = level;
             Task<std::shared_ptr<Sprite>> loading = level->Preview().GetSprite(token);
             sprite = co_await loading;
-            ThrowIfCancellationRequested(token);
+            if (token.stop_requested()) {
+                co_return;
+            }
             if (sprite) {
                 break;
             }

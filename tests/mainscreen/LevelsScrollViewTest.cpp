@@ -4,10 +4,15 @@
 #include "engine/core/Node.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelListTestSupport.h"
+#include "support/AllocationCounter.h"
 #include "ui/Pool.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -247,6 +252,62 @@ TEST_F(LevelsScrollViewTest, FlingsThroughTenThousandLevelsKeepTheButtonsAndBind
     glide(180000.0f, [&] { return grid->CurrentItemCount() == count; }, "down to the end");
     glide(-180000.0f, [&] { return grid->FirstItemIndex() == 0; }, "up to the start");
     EXPECT_EQ(scene.levelButtonsMade, made) << "no button was made after the first fill";
+}
+
+TEST_F(LevelsScrollViewTest, FlingingOverLevelsShownBeforeAllocatesNothing) {
+    if (!testing::CountsAllocations()) {
+        GTEST_SKIP() << "the sanitizers bring their own operator new";
+    }
+    // Previews in the cache, as they are once the player has seen a category.
+    const int count = 80;
+    const auto levels = LevelScene::MakeLevels(count, "seen");
+    const std::vector<std::uint8_t> jpeg = Surface::Create(160, 100, {90, 140, 200, 255}).EncodeJpg(85);
+    for (const auto& level : levels) {
+        const std::filesystem::path cached = level->PreviewLocalPath();
+        std::filesystem::create_directories(cached.parent_path());
+        std::ofstream(cached, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    }
+    list->Initialize(levels, 0);
+    const LevelsScrollView::Grid* grid = list->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const std::function<bool()> settled = [grid] {
+        for (int i = 0; i < grid->PoolSize(); ++i) {
+            if (grid->Cell(i)->IsLoading()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::function<bool()> atEnd = [grid, count] { return grid->CurrentItemCount() == count; };
+    const std::function<bool()> atStart = [grid] { return grid->FirstItemIndex() == 0; };
+    ASSERT_TRUE(scene.Pump(settled));
+    // A frame of a glide at `speed`, then the loads it started finish (so that as many run at
+    // once on every pass).
+    const auto glide = [&](float speed, const std::function<bool()>& done) {
+        for (int step = 0; step < 2000 && !done(); ++step) {
+            list->SetVelocity({0.0f, speed});
+            scene.App().StepFrames(1);
+            list->SetVelocity({0.0f, 0.0f});
+            if (!scene.Pump(settled)) {
+                return false;
+            }
+        }
+        return done();
+    };
+    // Every level is shown once first (its preview and progress objects are made then), faster
+    // than below, so that more loads run at once than later.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(glide(24000.0f, atEnd));
+        ASSERT_TRUE(glide(-24000.0f, atStart));
+    }
+
+    const long long before = testing::AllocationCount();
+    const bool wentDown = glide(12000.0f, atEnd);
+    const bool cameBack = wentDown && glide(-12000.0f, atStart);
+    const long long made = testing::AllocationCount() - before;
+    ASSERT_TRUE(cameBack);
+    EXPECT_EQ(made, 0) << "allocations while the grid was flung over levels it had shown";
 }
 
 }  // namespace
