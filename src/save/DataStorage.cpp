@@ -130,10 +130,24 @@ std::size_t SweepFolder(const std::filesystem::path& folder, IClock::WallTime ol
 
 std::filesystem::path Named(const std::filesystem::path& folder, std::string_view name,
                             std::string_view extension) {
-    std::string file;
-    file.reserve(name.size() + extension.size());
-    file.append(name).append(extension);
-    return folder / file;
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        // The whole text first and the path made from it once: a level list asks for the
+        // files of every level it shows for the first time.
+        const std::string& base = folder.native();
+        std::string file;
+        file.reserve(base.size() + 1 + name.size() + extension.size());
+        file.append(base);
+        if (!file.empty() && file.back() != std::filesystem::path::preferred_separator) {
+            file.push_back(std::filesystem::path::preferred_separator);
+        }
+        file.append(name).append(extension);
+        return std::filesystem::path(std::move(file));
+    } else {
+        std::string file;
+        file.reserve(name.size() + extension.size());
+        file.append(name).append(extension);
+        return folder / file;
+    }
 }
 
 }  // namespace
