@@ -22,6 +22,8 @@ namespace {
 constexpr float StripInset = 12.0f;
 constexpr int RowPadding = 16;
 constexpr float RowSpacing = 20.0f;
+// The column of the landscape screen is wide enough for two icons side by side.
+constexpr int ColumnIcons = 2;
 
 }  // namespace
 
@@ -52,7 +54,7 @@ HiddenListView* HiddenListView::Build(Node& node) {
     scrollView->SetVertical(false);
     scrollView->SetMovementType(ScrollMovementType::Elastic);
 
-    // One line of equal cells: a single row, or a single column (SetArrangement).
+    // Equal cells: a single row, or a column two icons wide (SetArrangement).
     Node* items = scroll->CreateChild("Items");
     auto* line = items->AddComponent<GridLayoutGroup>();
     line->SetCellSize(Vec2(HiddenListItem::IconSize));
@@ -101,7 +103,7 @@ void HiddenListView::SetArrangement(Arrangement arrangement) {
         line->SetPadding(RectOffset{0, 0, RowPadding, RowPadding});
         line->SetChildAlignment(LayoutGroup::Alignment::UpperCenter);
     }
-    line->SetConstraintCount(1);
+    line->SetConstraintCount(isRow ? 1 : ColumnIcons);
     items->SetSizeDelta(Vec2(0.0f));
     items->SetAnchoredPosition(Vec2(0.0f));
     if (auto* fitter = items->GetComponent<ContentSizeFitter>()) {

@@ -40,7 +40,7 @@ public:
 
     enum class Arrangement {
         Row,     // left to right, scrolled sideways
-        Column,  // top to bottom, scrolled up and down
+        Column,  // two a line, top to bottom, scrolled up and down
     };
 
     void SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout);

@@ -33,6 +33,7 @@
 #include "ui/Theme.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <utility>
@@ -46,6 +47,7 @@ using Localization::Texts;
 constexpr const char* LogTag = "[LevelEndPopup]";
 
 constexpr float PreviewHeight = 420.0f;
+constexpr const char* SuggestionsHeaderName = "SuggestionsHeader";
 constexpr float HeaderHeight = 52.0f;
 constexpr float HeaderSize = 38.0f;
 constexpr int RowRadius = 28;
@@ -58,7 +60,8 @@ constexpr float ContentWidth = Theme::PopupWidth - 2.0f * Theme::PanelPadding;
 constexpr float CellWidth =
     (ContentWidth - 2.0f * RowPadding - (SuggestionColumns - 1) * RowPadding) / SuggestionColumns;
 constexpr Vec2 CellSize{CellWidth, CellWidth * LevelButton::DefaultSize.y / LevelButton::DefaultSize.x};
-constexpr float RowHeight = SuggestionRows * CellSize.y + (SuggestionRows - 1) * RowPadding + 2.0f * RowPadding;
+// The suggestions' area holding `rows` rows of cells.
+constexpr float RowHeight(int rows) { return rows * CellSize.y + (rows - 1) * RowPadding + 2.0f * RowPadding; }
 
 std::size_t UniformIndex(std::size_t count) {
     static std::mt19937 generator{std::random_device{}()};
@@ -68,7 +71,7 @@ std::size_t UniformIndex(std::size_t count) {
 // The suggestions: a rounded area with the grid of level buttons in it.
 LevelsScroll* AddSuggestionRow(Node& parent) {
     Node* row = parent.CreateChild("Suggestions");
-    row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight);
+    row->AddComponent<LayoutElement>()->SetPreferredHeight(RowHeight(SuggestionRows));
     auto* background = row->AddComponent<Image>(ShapeTextures::RoundedRect(RowRadius));
     background->SetType(Image::Type::Sliced);
     background->SetColor(Theme::Background);
@@ -124,7 +127,7 @@ void LevelEndPopup::Build(Node& root) {
     column->SetForcesChildExpandHeight(false);
     popup->SetPreview(Theme::AddPreviewArea(*content, PreviewHeight));
 
-    Node* headerRow = content->CreateChild("SuggestionsHeader");
+    Node* headerRow = content->CreateChild(SuggestionsHeaderName);
     headerRow->AddComponent<LayoutElement>()->SetPreferredHeight(HeaderHeight);
     Text* header = Theme::AddText(*headerRow, "Label", Texts::Label_RecommendedForYou(), HeaderSize, FontFace::Bold,
                                   Theme::InkSoft, TextAnchor::LowerLeft);
@@ -230,12 +233,30 @@ void LevelEndPopup::OnOpenStart() {
 void LevelEndPopup::FillSuggestions(const Level& level) {
     const std::size_t tagCount = level.Tags().size();
     if (tagCount == 0) {
+        ShowSuggestionArea(0);
         return;
     }
     const std::size_t tagIndex = _randomIndex ? _randomIndex(tagCount) : UniformIndex(tagCount);
     const std::vector<std::shared_ptr<Level>> suggestions = GetSuggestions(level, tagIndex);
+    ShowSuggestionArea(static_cast<int>(suggestions.size()));
     if (LevelsScroll* bar = _levelBar.Get(); bar && !suggestions.empty()) {
         bar->SetData(suggestions);
+    }
+}
+
+void LevelEndPopup::ShowSuggestionArea(int count) {
+    // The area is as tall as the rows the suggestions fill; with none, it goes with its header.
+    Node* area = _levelBar ? _levelBar->GetNode()->Parent() : nullptr;
+    if (!area) {
+        return;
+    }
+    const int rows = std::clamp((count + SuggestionColumns - 1) / SuggestionColumns, 1, SuggestionRows);
+    if (auto* size = area->GetComponent<LayoutElement>()) {
+        size->SetPreferredHeight(RowHeight(rows));
+    }
+    area->SetActive(count > 0);
+    if (Node* header = area->Parent() ? area->Parent()->Find(SuggestionsHeaderName) : nullptr) {
+        header->SetActive(count > 0);
     }
 }
 

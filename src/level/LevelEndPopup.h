@@ -106,6 +106,7 @@ private:
     Task<> ShowPreview(std::shared_ptr<Level> level, std::stop_token token);
     void ReleasePreview();
     void FillSuggestions(const Level& level);
+    void ShowSuggestionArea(int count);
     void ShowInterstitialIfDue();
     void OnRestartWithAdClick();
     void OnHomeClick();

@@ -58,8 +58,8 @@ namespace {
 constexpr const char* LogTag = "[Level screen]";
 
 constexpr float BackButtonWidth = 240.0f;
-constexpr float BackButtonHeight = 110.0f;
-constexpr Vec2 CounterSize{280.0f, 110.0f};
+constexpr float BackButtonHeight = 96.0f;
+constexpr Vec2 CounterSize{280.0f, 96.0f};
 constexpr float CounterTextSize = 54.0f;
 constexpr float PremiumHintMargin = 36.0f;
 

@@ -34,7 +34,7 @@ class UIButton;
 // strip and the hint button from the bottom bar's own bottom-left corner). In portrait the top
 // bar, the field and the bottom bar (strip, then the hint button) lie one under the other; in
 // landscape the field takes the whole height on the left and a column on the right holds the
-// top bar (back and counter, one under the other) over the strip, a column of icons, and the hint
+// top bar (back and counter, one under the other) over the strip, icons two a line, and the hint
 // button. Everything keeps out of the safe area's insets and above the banner's band.
 struct LevelScreenLayout {
     bool isLandscape = false;

@@ -54,18 +54,22 @@ constexpr float TitleSize = 56.0f;
 // The attention badge: a warm dot in a white ring, the one loud colour of the screen.
 constexpr Color BadgeColor = Color::Rgb(232, 98, 78);
 constexpr float BadgeRing = 6.0f;
-constexpr float LandscapeCellScale = 0.8f;
+// Landscape windows and tablets are seen from further away than a phone in the hand: their grid
+// cells start smaller, so the wider grid gets more columns.
+constexpr float FarCellScale = 0.8f;
+// Portrait canvases at least this wide for their height are tablets (3:4 is 0.75, the tallest
+// phones' 9:16 is 0.56).
+constexpr float TabletPortraitAspect = 0.68f;
 
 // The grid's margins and the shape of its cells (the grid fits the number of columns to its
-// width and keeps this shape). Landscape windows are seen from further away than a phone in the
-// hand: their cells start smaller, so the wide grid gets more columns.
-LayoutSettings GridSettings(bool isLandscape = false) {
+// width and keeps this shape).
+LayoutSettings GridSettings(float cellScale = 1.0f) {
     LayoutSettings settings;
     settings.Padding.Left = 40.0f;
     settings.Padding.Right = 40.0f;
     settings.Padding.Space = {32.0f, 36.0f};
     settings.Columns = 2;
-    settings.CellSize = isLandscape ? LevelButton::DefaultSize * LandscapeCellScale : LevelButton::DefaultSize;
+    settings.CellSize = LevelButton::DefaultSize * cellScale;
     return settings;
 }
 
@@ -476,11 +480,13 @@ void MainScreen::FitSafeArea() {
     // Portrait: the column places the sections one under the other. Landscape: they are placed
     // here, and the column stays out of it.
     column->SetEnabled(!isLandscape);
-    if (LevelsScrollView* grid = _levelBar.Get(); grid && isLandscape != _isLandscape) {
-        // The grid refits its columns from these when its width changes with the shape.
-        grid->SetLayoutSettings(GridSettings(isLandscape));
+    const bool isTablet = !isLandscape && size.y > 0.0f && size.x / size.y >= TabletPortraitAspect;
+    const float cellScale = isLandscape || isTablet ? FarCellScale : 1.0f;
+    if (LevelsScrollView* grid = _levelBar.Get()) {
+        // The grid refits its columns from these when its width changes: from the shape's own
+        // cells every time, so the columns a window gets do not depend on the shapes before it.
+        grid->SetLayoutSettings(GridSettings(cellScale));
     }
-    _isLandscape = isLandscape;
     if (!isLandscape) {
         return;
     }
@@ -495,14 +501,15 @@ void MainScreen::FitSafeArea() {
             section->SetSizeDelta(rect.Size());
         }
     };
-    float top = safe.Max().y;
-    const auto stack = [&](const char* name, float height) {
-        top -= height;
-        place(name, {safe.x, top, side, height});
-    };
-    stack("Header", HeaderHeight);
-    stack("Roulette", orvia::CategoryRoulette::Height);
-    stack("Categories", orvia::NavigationBar::Height);
+    // The header at the top of the column, the tabs at its foot, the carousel in the middle of
+    // what lies between (a column taller than the three leaves no empty band under the tabs).
+    const float header = std::min(HeaderHeight, safe.height);
+    const float tabs = std::min(orvia::NavigationBar::Height, std::max(0.0f, safe.height - header));
+    const float between = std::max(0.0f, safe.height - header - tabs);
+    const float roulette = std::min(orvia::CategoryRoulette::Height, between);
+    place("Header", {safe.x, safe.Max().y - header, side, header});
+    place("Roulette", {safe.x, safe.y + tabs + (between - roulette) * 0.5f, side, roulette});
+    place("Categories", {safe.x, safe.y, side, tabs});
     // The grid's sheet rises from the bottom edge beside the column, up to the top inset.
     place("Levels", {safe.x + side, safe.y, safe.width - side, safe.height});
 }

@@ -148,7 +148,6 @@ private:
     // While Init selects the first tab, ChangeCategory only remembers it: Init fills the grid.
     bool _isSelectingOnInit = false;
     bool _isOpenStarted = false;
-    bool _isLandscape = false;
 };
 
 }  // namespace orvia

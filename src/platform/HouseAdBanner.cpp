@@ -20,6 +20,11 @@ namespace {
 
 HouseAdBanner* CurrentBanner = nullptr;
 
+// Screen pixels.
+constexpr float DividerWidth = 1.0f;
+constexpr float CreativeMargin = 8.0f;
+constexpr Color DividerColor{0.0f, 0.0f, 0.0f, 0.12f};
+
 }  // namespace
 
 HouseAdBanner* HouseAdBanner::Show(const std::vector<SDL_Surface*>& frames, double frameSeconds, Color background,
@@ -41,8 +46,19 @@ HouseAdBanner* HouseAdBanner::Show(const std::vector<SDL_Surface*>& frames, doub
     node->AddComponent<Canvas>()->SetSortingOrder(SortingOrder);
     banner->_band = node->CreateChild("Band");
     banner->_band->AddComponent<Image>()->SetColor(background);
+    // A hairline along the band's top edge sets it apart from the screen above; the creative
+    // keeps its shape inside an even margin, so a band wider or taller than the creative reads
+    // as a frame around it.
+    Node* divider = banner->_band->CreateChild("Divider");
+    divider->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    divider->SetPivot({0.5f, 1.0f});
+    divider->SetSizeDelta({0.0f, DividerWidth});
+    auto* line = divider->AddComponent<Image>();
+    line->SetColor(DividerColor);
+    line->SetRaycastTarget(false);
     Node* creative = banner->_band->CreateChild("Creative");
     creative->StretchToParent();
+    creative->SetOffsets(Vec2(CreativeMargin), Vec2(-CreativeMargin));
     banner->_creative = creative->AddComponent<Image>(banner->_frames.empty() ? nullptr : banner->_frames.front());
     banner->_creative->SetPreserveAspect(true);
     creative->AddComponent<Button>()->OnClick.Subscribe(WhileAlive(banner, [](HouseAdBanner& self) {

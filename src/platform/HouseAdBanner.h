@@ -19,7 +19,8 @@ class Sprite;
 
 // The house network's banner on screen: a band across the bottom of the screen, IAdsSdk's
 // BannerHeight screen pixels tall and directly above the bottom safe-area inset, filled with the
-// banner colour, with the creative centred in it (its frames cycling when it has several). A tap
+// banner colour under a hairline along its top, with the creative centred in it inside an even
+// margin, keeping its shape (its frames cycling when it has several). A tap
 // on it reports its click address. It lies above the scenes and below the popups, and follows the
 // screen's size and safe area every frame. One at a time, under the persistent root. Main thread
 // only.

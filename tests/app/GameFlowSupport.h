@@ -50,14 +50,15 @@ public:
     // A popup's open or close animation with the frame the wait completes in, and some room.
     static constexpr int AnimationFrames = 30;
 
-    GameFlow() {
+    // The game in a `width` x `height` window (a small one unless a test looks at it).
+    explicit GameFlow(int width = 64, int height = 64) {
         std::filesystem::copy(testing::DemoContent::Get().Server(), _serverRoot.Path(),
                               std::filesystem::copy_options::recursive);
         Reset();
         if (!_server.Start()) {
             throw std::runtime_error("the content server did not start");
         }
-        _app.emplace(&_server);
+        _app.emplace(&_server, width, height);
         // The preference store (the consent flag among its keys) lives in the test's own folder,
         // never in the user's.
         _previousDataDir = Paths::DataDir();

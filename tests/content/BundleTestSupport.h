@@ -122,7 +122,10 @@ inline BundleDocument OneItemDocument(int pictureWidth, int pictureHeight) {
 // undone in reverse order.
 class ContentTestApp {
 public:
-    explicit ContentTestApp(const ContentServer* server = nullptr) {
+    // The application draws into a `width` x `height` window (tests that take pictures of it
+    // give one; the rest do with a small one).
+    explicit ContentTestApp(const ContentServer* server = nullptr, int width = 64, int height = 64)
+        : _app(std::in_place, width, height) {
         DataStorage::SetDataDirectory(_data.Path() / "data");
         MainThreadHelper::Init((_data.Path() / "data").string());
         if (server) {
@@ -184,7 +187,7 @@ public:
 private:
     RealClock _realClock;
     TempFolder _data;
-    std::optional<test::TestApplication> _app{std::in_place, 64, 64};
+    std::optional<test::TestApplication> _app;
 };
 
 }  // namespace orvia::testing

@@ -445,6 +445,16 @@ TEST_P(LevelEndSuggestionTableTest, TheRowHoldsTheFirstUnstartedLevelsOfTheDrawn
         }
         cells.push_back(cell);
     }
+    // The area ends below the last row of cells, and goes with its header when it has none.
+    const Node* area = popup->LevelBar()->GetNode()->Parent();
+    EXPECT_EQ(area->ActiveInHierarchy(), !c.expected.empty());
+    if (!cells.empty()) {
+        float lowest = cells.front().y;
+        for (const Rect& cell : cells) {
+            lowest = std::min(lowest, cell.y);
+        }
+        EXPECT_LT(lowest - row.y, 0.05f * cells.front().height) << "no empty band below the last row";
+    }
 
     // The row is cleared before it is filled: opening again shows the same row, not twice.
     CloseFully();

@@ -327,5 +327,63 @@ TEST_F(MainScreenTest, ReturningFromALevelShowsItsTabAtItsRowWithItsProgress) {
     EXPECT_EQ(MainScreen::LastSelectedLevel(), 0);
 }
 
+
+// The main screen in windows of every shape: phones keep two big cells a row, tablets and
+// landscape windows get smaller cells and more columns; in landscape the header stands at the top
+// of the left column and the tabs at its foot, with the carousel between them.
+struct ShapeCase {
+    const char* name;
+    int width;
+    int height;
+    int columns;
+    bool isLandscape;
+};
+
+class MainScreenShapeTest : public MainScreenTest, public ::testing::WithParamInterface<ShapeCase> {
+protected:
+    ~MainScreenShapeTest() override { orvia::Screen::SetSize(_width, _height); }
+
+private:
+    int _width = orvia::Screen::Width();
+    int _height = orvia::Screen::Height();
+};
+
+TEST_P(MainScreenShapeTest, TheGridAndTheColumnFitTheWindowsShape) {
+    const ShapeCase& shape = GetParam();
+    StartGame();
+    orvia::Screen::SetSize(shape.width, shape.height);
+    orvia::Screen::SetSafeArea({0.0f, 0.0f, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+    flow.App().StepFrames(3);
+    ASSERT_TRUE(PumpUntilFilled());
+    flow.App().StepFrames(3);
+    EXPECT_EQ(Grid()->LayoutSettings().Columns, shape.columns);
+
+    if (!shape.isLandscape) {
+        return;
+    }
+    // Screen rows (y down) of a section's top and bottom edges.
+    const auto top = [&](const char* path) {
+        const Node* node = flow.App().Find(path);
+        return node ? Canvas::LocalToScreen(*node, node->LocalRect().Max()).y : -1.0f;
+    };
+    const auto bottom = [&](const char* path) {
+        const Node* node = flow.App().Find(path);
+        return node ? Canvas::LocalToScreen(*node, node->LocalRect().Min()).y : -1.0f;
+    };
+    EXPECT_NEAR(top("Canvas/Header"), 0.0f, 1.0f) << "the header at the top of the column";
+    EXPECT_NEAR(bottom("Canvas/Categories"), static_cast<float>(shape.height), 1.0f) << "the tabs at its foot";
+    const float above = top("Canvas/Roulette") - bottom("Canvas/Header");
+    const float below = top("Canvas/Categories") - bottom("Canvas/Roulette");
+    EXPECT_GE(above, 0.0f);
+    EXPECT_NEAR(above, below, 1.0f) << "the carousel in the middle of what lies between";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MainScreenShapeTest,
+                         ::testing::Values(ShapeCase{"Phone", 540, 960, 2, false},
+                                           ShapeCase{"TabletPortrait", 768, 1024, 3, false},
+                                           ShapeCase{"DesktopLandscape", 1280, 720, 3, true},
+                                           ShapeCase{"TabletLandscape", 1024, 768, 2, true}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orvia::test
