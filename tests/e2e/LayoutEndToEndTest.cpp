@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LayoutEndToEndTest,
                          [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // With the house ads' banner loaded under the level: the field ends above its band and still
-// keeps half the window, with and without a notch.
+// keeps half the window, in phones with and without a notch, a desktop window and tablets.
 class LayoutWithBannerEndToEndTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(LayoutWithBannerEndToEndTest, TheLevelScreenKeepsHalfTheWindowAboveTheBanner) {
@@ -207,7 +207,9 @@ TEST_P(LayoutWithBannerEndToEndTest, TheLevelScreenKeepsHalfTheWindowAboveTheBan
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutWithBannerEndToEndTest,
-                         ::testing::Values(ShapeCase{"Phone", 540, 960}, ShapeCase{"Notch", 540, 960, 0, 80, 0, 60}),
+                         ::testing::Values(ShapeCase{"Phone", 540, 960}, ShapeCase{"DesktopLandscape", 1280, 720},
+                                           ShapeCase{"Tablet", 1024, 768}, ShapeCase{"TabletPortrait", 768, 1024},
+                                           ShapeCase{"Notch", 540, 960, 0, 80, 0, 60}),
                          [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
