@@ -9,9 +9,12 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/io/Paths.h"
 #include "level/GameplayTestSupport.h"
 #include "level/LevelEndPopup.h"
 #include "level/NoAdsPopup.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
 #include "mainscreen/MainScreen.h"
 #include "ui/LevelLoadTransition.h"
 #include "ui/PopupManager.h"
@@ -37,6 +40,13 @@ protected:
     LevelScreenPictureTest() : OpenedLevelFixture(test::TwelveItems(), GetParam().width, GetParam().height) {
         UIManager::ResetState();
         Advertisement::Reset();
+        // The shipped English texts, whatever table the tests before left loaded; then the
+        // fixture's own resources folder again.
+        Paths::SetResourcesDir({});
+        Localization::Texts::Unload();
+        Localization::Texts::Rebuild();
+        Paths::SetResourcesDir(resources.Path());
+        Localization::Texts::SetLanguage(SystemLanguage::English);
         app->SceneRoot()->CreateChild("Camera")->AddComponent<Camera>();
         PopupManager::Create({NoAdsPopup::Template(), LevelEndPopup::Template()});
         app->StepFrames(1);

@@ -6,7 +6,10 @@
 
 #include "mainscreen/MainScreen.h"
 
+#include "engine/io/Paths.h"
 #include "image/Surface.h"
+#include "localization/SystemLanguage.h"
+#include "localization/Texts.h"
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelsScrollView.h"
 #include "services/SettingsPopup.h"
@@ -58,7 +61,14 @@ void FlattenPictures(const std::filesystem::path& folder) {
 
 class MainScreenPictureTest : public ::testing::TestWithParam<PictureCase> {
 protected:
-    MainScreenPictureTest() : flow(GetParam().width, GetParam().height) { MainScreen::ResetState(); }
+    MainScreenPictureTest() : flow(GetParam().width, GetParam().height) {
+        MainScreen::ResetState();
+        // The shipped English texts, whatever table the tests before left loaded.
+        Paths::SetResourcesDir({});
+        Localization::Texts::Unload();
+        Localization::Texts::Rebuild();
+        Localization::Texts::SetLanguage(SystemLanguage::English);
+    }
     ~MainScreenPictureTest() override { MainScreen::ResetState(); }
 
     GameFlow flow;
