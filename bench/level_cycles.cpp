@@ -41,7 +41,9 @@ double StatusMiB(pid_t pid, const char* key) {
 }
 
 std::string Script(const std::filesystem::path& marks, int cycles) {
-    std::string script = std::string("wait-until ") + ButtonPath + " 60\nwait 1\n";
+    // Ads off: an interstitial after a level would cover the level screen's Back, and its
+    // creatives would be measured with the level.
+    std::string script = std::string("wait-until ") + ButtonPath + " 60\nwait 1\nconsole OnOffAd\n";
     for (int cycle = 0; cycle < cycles; ++cycle) {
         script += std::string("tap-node ") + ButtonPath + "\n";
         if (cycle > 0) {
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     std::ofstream(root / "cycles.script") << Script(root / "marks", cycles);
 
     const std::vector<std::string> args{game,       "--headless", "--window", window, "--content-dir", content,
-                                        "--data-dir", (root / "data").string(), "--script",
+                                        "--data-dir", (root / "data").string(), "--debug-console", "--script",
                                         (root / "cycles.script").string()};
     const pid_t child = fork();
     if (child == 0) {
