@@ -2,6 +2,7 @@
 
 #include "engine/core/FrameEvents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 #include <map>
 
@@ -93,6 +94,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string nam
         state.pending->Completed.Invoke(false);
     }
     state.pending = std::make_shared<SceneLoadOperation>(std::move(name));
+    state.pending->_requestFrame = Time::FrameCount();
     if (!HasScene(state.pending->SceneName())) {
         Log::Error("[Scenes] Scene '{}' is not registered", state.pending->SceneName());
         auto failed = std::move(state.pending);
@@ -120,10 +122,12 @@ void SceneManager::Advance() {
     if (!state.pending) {
         return;
     }
-    // Step 0 is the frame the load was asked for; the scene switches on the next frame and the
-    // operation completes then.
+    // The scene switches in the first frame after the one the load was asked for, and the
+    // operation completes then. A load asked for during a frame's updates (a coroutine going on
+    // after a fade) or between frames is built at the next frame's start; one asked for before
+    // this frame's advance (an input handler) waits for the next frame.
     auto operation = state.pending;
-    if (operation->_step == 0) {
+    if (operation->_step == 0 && operation->_requestFrame == Time::FrameCount()) {
         operation->_step = 1;
         operation->_progress = 0.5f;
         return;

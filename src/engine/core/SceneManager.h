@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ private:
     bool _succeeded = false;
     float _progress = 0.0f;
     int _step = 0;
+    // The frame (Time::FrameCount) in which the load was asked for.
+    std::uint64_t _requestFrame = 0;
 };
 
 // Scenes by name. A scene is a builder that fills a fresh root node; loading a scene destroys

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,16 +94,47 @@ TEST_F(ApplicationTest, FrameRunsItsHooksInLoopOrder) {
     EXPECT_EQ(journal, expected);
 }
 
-TEST_F(ApplicationTest, SceneLoadedAsynchronouslyIsBuiltBeforeTheFramesUpdates) {
+TEST_F(ApplicationTest, SceneLoadedAsynchronouslyIsBuiltAtTheStartOfTheFrameAfterTheRequest) {
     SceneManager::Register("Next", [this](Node& root) {
         journal.push_back("Built");
         root.CreateChild("Recorder")->AddComponent<HookRecorder>(&journal);
     });
-    SceneManager::LoadSceneAsync("Next");
-    app.StepFrames(2);
-    const std::vector<std::string> secondFrame(journal.begin() + 6, journal.begin() + 10);
-    EXPECT_EQ(secondFrame, (std::vector<std::string>{"Input", "Built", "EarlyUpdate", "Update"}));
-    EXPECT_EQ(SceneManager::ActiveSceneName(), "Next");
+    // Where the load is asked for, and how many frames later the scene is there: a frame's own
+    // updates (a coroutine going on after a fade) and the time between frames are followed by
+    // the switch at the next frame's start; a request before the frame's advance (an input
+    // handler) waits for the frame after.
+    enum class Asked { BetweenFrames, DuringInput, DuringUpdate };
+    const struct {
+        Asked asked;
+        int framesBefore;
+    } cases[] = {{Asked::BetweenFrames, 0}, {Asked::DuringInput, 1}, {Asked::DuringUpdate, 1}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(static_cast<int>(entry.asked));
+        ASSERT_TRUE(SceneManager::LoadScene("Next"));
+        app.StepFrames(1);
+        journal.clear();
+        Event<>& hook = entry.asked == Asked::DuringInput ? FrameEvents::Input() : FrameEvents::PostUpdate();
+        bool isAsked = false;
+        ScopedSubscription<> asking(hook, [&isAsked] {
+            if (!isAsked) {
+                isAsked = true;
+                SceneManager::LoadSceneAsync("Next");
+            }
+        });
+        if (entry.asked == Asked::BetweenFrames) {
+            isAsked = true;
+            SceneManager::LoadSceneAsync("Next");
+        }
+        app.StepFrames(entry.framesBefore);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "Built"), 0);
+        journal.clear();
+        app.StepFrames(1);
+        // The scene before goes as the new one comes.
+        std::erase(journal, "Destroyed");
+        ASSERT_GE(journal.size(), 4u);
+        const std::vector<std::string> frame(journal.begin(), journal.begin() + 4);
+        EXPECT_EQ(frame, (std::vector<std::string>{"Input", "Built", "EarlyUpdate", "Update"}));
+    }
 }
 
 TEST_F(ApplicationTest, FocusPauseAndQuitReachComponentsOfBothRoots) {
