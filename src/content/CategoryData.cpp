@@ -32,6 +32,15 @@ Task<std::unique_ptr<SpriteSource>> CategoryData::GetSprite(std::stop_token toke
     return RemoteLoadManager::LoadSprite(_localDataPath, _remoteDataPath, std::move(token));
 }
 
+bool CategoryData::IsCached() const {
+    if (_needReload) {
+        return false;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(_localDataPath, error);
+    return !error && size > 0;
+}
+
 void CategoryData::DropStaleImage() {
     if (!_needReload) {
         return;

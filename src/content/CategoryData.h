@@ -36,6 +36,10 @@ public:
     // had; never fails. The caller owns the result and disposes it.
     Task<std::unique_ptr<SpriteSource>> GetSprite(std::stop_token token = {});
 
+    // Whether the banner's image is in the cache and not stale. Only the file's presence counts:
+    // GetSprite checks that it decodes and fetches it again when it does not.
+    bool IsCached() const;
+
     // The first half of GetSprite: a stale cached image is deleted (once; the flag is cleared),
     // so the fetch that follows goes to the server.
     void DropStaleImage();

@@ -208,7 +208,18 @@ std::optional<ConfigError> DataMap::Check(const GameConfig& config) {
 }
 
 Task<> DataMap::Preload() {
-    const std::vector<std::shared_ptr<CategoryData>> banners = State().Banners;
+    // The preload is there to have every banner in the cache before the main screen opens. A
+    // banner already cached is left to the main screen, which reads it anyway: decoding and
+    // uploading it here only to drop it again would hold up the start by the time that takes.
+    std::vector<std::shared_ptr<CategoryData>> banners;
+    for (const auto& banner : State().Banners) {
+        if (!banner->IsCached()) {
+            banners.push_back(banner);
+        }
+    }
+    if (banners.empty()) {
+        co_return;
+    }
     co_await SwitchToThreadPool();
     // Every download starts before the first is awaited: the banners come in side by side.
     std::vector<Task<std::unique_ptr<SpriteSource>>> loads;

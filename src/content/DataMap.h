@@ -44,10 +44,10 @@ public:
     // one. Pure; any thread.
     [[nodiscard]] static std::optional<ConfigError> Check(const GameConfig& config);
 
-    // Fetches the image of every banner of the catalogue into the cache, all at once on workers,
-    // and finishes when every one has ended, so that the main screen opens with its roulette
-    // filled. The pictures are dropped (on the main thread, which owns textures); a banner that
-    // cannot be had does not fail the preload. Start on the main thread: the banners are taken
+    // Fetches the image of every banner of the catalogue that is not cached yet (or is stale)
+    // into the cache, all at once on workers, and finishes when every one has ended, so that the
+    // main screen opens with its roulette filled. The pictures are dropped (on the main thread,
+    // which owns textures); a banner that cannot be had does not fail the preload. Start on the main thread: the banners are taken
     // from the catalogue at the call, so a rebuild meanwhile changes nothing.
     static Task<> Preload();
 

@@ -477,6 +477,26 @@ TEST_F(DataMapPreloadTest, EveryBannerIsCachedOnceAndAStaleOneOncePerBuild) {
     EXPECT_EQ(CachedBanners().size(), banners);
 }
 
+TEST_F(DataMapPreloadTest, ACachedBannerIsLeftToTheScreenThatShowsIt) {
+    Preload();
+    const std::size_t requests = BannerRequests();
+    // Spoilt in the cache: the preload does not open cached files, the banner's own load finds
+    // the fault and fetches the picture again.
+    const auto banner = DataMap::Banners().front();
+    ASSERT_FALSE(banner->NeedsReload());
+    testing::WriteText(banner->LocalDataPath(), "not a picture");
+    Preload();
+    EXPECT_EQ(BannerRequests(), requests);
+    EXPECT_EQ(testing::ReadText(banner->LocalDataPath()), "not a picture");
+
+    const Task<std::unique_ptr<SpriteSource>> load = banner->GetSprite();
+    ASSERT_TRUE(app->Finish(load));
+    const std::unique_ptr<SpriteSource>& sprite = load.Result();
+    ASSERT_TRUE(sprite);
+    sprite->Dispose();
+    EXPECT_EQ(BannerRequests(), requests + 1);
+}
+
 TEST_F(DataMapPreloadTest, AllBannersAreFetchedSideBySide) {
     const std::size_t banners = DataMap::Banners().size();
     // Every first request hangs: the preload only gets them all in flight if it starts them at once.
