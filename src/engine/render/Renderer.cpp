@@ -22,7 +22,7 @@ Renderer* g_current = nullptr;
 std::uint64_t g_generation = 1;
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _context(renderer) {
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _context(renderer), _throttle(renderer) {
     _layers.reserve(32);
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
@@ -46,6 +46,7 @@ Renderer::~Renderer() {
         g_current = nullptr;
     }
     ++g_generation;
+    _throttle.Reset();
     if (_renderer) {
         SDL_DestroyRenderer(_renderer);
     }
@@ -60,6 +61,11 @@ void Renderer::SetMaxTextureSize(int size) {
 }
 
 std::uint64_t Renderer::Generation() { return g_generation; }
+
+void Renderer::Present() {
+    SDL_RenderPresent(_renderer);
+    _throttle.AfterPresent();
+}
 
 void Renderer::Render() {
     _stats = {};

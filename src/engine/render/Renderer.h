@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/FrameThrottle.h"
 #include "engine/render/RenderContext.h"
 
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
 
     // Clears to the main camera's background and draws every layer. Does not present.
     void Render();
+    // Shows the frame drawn. A GL renderer then waits until the frame before has been drawn
+    // (FrameThrottle), so it never runs more than a frame ahead of the driver.
+    void Present();
 
     // One layer of the frame: a root canvas's subtree, or a world walk of a scene root that
     // leaves out the canvases below it.
@@ -75,6 +79,7 @@ private:
     int _deviceMaxTextureSize = 16384;
     const char* _driverName = "";
     RenderContext _context;
+    FrameThrottle _throttle;
     std::vector<DrawLayer> _layers;
     FrameStats _stats;
 };

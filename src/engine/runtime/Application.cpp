@@ -246,7 +246,7 @@ bool Application::Step() {
     DrawFrame();
     FrameEvents::OnGui().Invoke();
     FrameEvents::EndOfGui().Invoke();
-    SDL_RenderPresent(_renderer->SdlRenderer());
+    _renderer->Present();
     FrameEvents::EndOfFrame().Invoke();
     Node::FlushDestroyed();
     ++_frames;
@@ -368,7 +368,7 @@ bool Application::SaveScreenshot(const std::string& path) {
         Log::Error("[Application] Can't save the screenshot {}: {}", path, SDL_GetError());
     }
     SDL_FreeSurface(shot);
-    SDL_RenderPresent(renderer);
+    _renderer->Present();
     return saved;
 }
 
