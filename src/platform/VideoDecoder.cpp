@@ -3,14 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/FfmpegLibrary.h"
 
 #include <cstring>
 
@@ -26,26 +19,29 @@ constexpr int SoundRate = 44100;
 constexpr int DecoderThreads = 2;
 constexpr double DueTolerance = 0.002;
 
+// The FFmpeg functions; only called once Probe or the decoding thread has made sure they loaded.
+const FfmpegLibrary& Av() { return *FfmpegLibrary::Get(); }
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    Av().av_strerror(code, text, sizeof(text));
     return text;
 }
 
 struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { Av().avformat_close_input(&context); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { Av().avcodec_free_context(&context); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { Av().av_packet_free(&packet); }
 };
 struct ResampleDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwrContext* context) const { Av().swr_free(&context); }
 };
 struct ScaleDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
+    void operator()(SwsContext* context) const { Av().sws_freeContext(context); }
 };
 using InputPtr = std::unique_ptr<AVFormatContext, InputDeleter>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
@@ -59,17 +55,17 @@ struct OpenStream {
 };
 
 InputPtr OpenInput(const std::filesystem::path& path, std::string& error) {
-    AVFormatContext* raw = avformat_alloc_context();
-    raw->format_whitelist = av_strdup(FormatWhitelist);
-    raw->codec_whitelist = av_strdup(CodecWhitelist);
-    raw->protocol_whitelist = av_strdup("file");
-    int code = avformat_open_input(&raw, path.string().c_str(), nullptr, nullptr);
+    AVFormatContext* raw = Av().avformat_alloc_context();
+    raw->format_whitelist = Av().av_strdup(FormatWhitelist);
+    raw->codec_whitelist = Av().av_strdup(CodecWhitelist);
+    raw->protocol_whitelist = Av().av_strdup("file");
+    int code = Av().avformat_open_input(&raw, path.string().c_str(), nullptr, nullptr);
     if (code < 0) {
         error = "cannot open " + path.filename().string() + " as a video: " + AvError(code);
         return nullptr;
     }
     InputPtr input(raw);
-    code = avformat_find_stream_info(input.get(), nullptr);
+    code = Av().avformat_find_stream_info(input.get(), nullptr);
     if (code < 0) {
         error = "cannot read the streams of " + path.filename().string() + ": " + AvError(code);
         return nullptr;
@@ -80,14 +76,14 @@ InputPtr OpenInput(const std::filesystem::path& path, std::string& error) {
 // Opens the decoder of the file's best stream of `type`; Index stays -1 when there is none.
 bool OpenDecoder(OpenStream& stream, AVMediaType type, std::string& error) {
     const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(stream.Input.get(), type, -1, -1, &codec, 0);
+    const int index = Av().av_find_best_stream(stream.Input.get(), type, -1, -1, &codec, 0);
     if (index < 0 || !codec) {
         return true;
     }
-    stream.Codec.reset(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(stream.Codec.get(), stream.Input->streams[index]->codecpar);
+    stream.Codec.reset(Av().avcodec_alloc_context3(codec));
+    Av().avcodec_parameters_to_context(stream.Codec.get(), stream.Input->streams[index]->codecpar);
     stream.Codec->thread_count = type == AVMEDIA_TYPE_VIDEO ? DecoderThreads : 1;
-    const int code = avcodec_open2(stream.Codec.get(), codec, nullptr);
+    const int code = Av().avcodec_open2(stream.Codec.get(), codec, nullptr);
     if (code < 0) {
         error = std::string("cannot open the ") + codec->name + " decoder: " + AvError(code);
         return false;
@@ -109,7 +105,7 @@ std::optional<VideoInfo> ReadInfo(const std::filesystem::path& path, std::string
     if (!video.Input) {
         return std::nullopt;
     }
-    const int index = av_find_best_stream(video.Input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = Av().av_find_best_stream(video.Input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) {
         error = path.filename().string() + " has no picture";
         return std::nullopt;
@@ -121,8 +117,8 @@ std::optional<VideoInfo> ReadInfo(const std::filesystem::path& path, std::string
     info.Duration = DurationOf(video.Input.get(), stream);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     info.FramesPerSecond = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
-    info.HasSound = av_find_best_stream(video.Input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    info.Codec = avcodec_get_name(stream->codecpar->codec_id);
+    info.HasSound = Av().av_find_best_stream(video.Input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    info.Codec = Av().avcodec_get_name(stream->codecpar->codec_id);
     if (info.Width <= 0 || info.Height <= 0 || info.Width > VideoDecoder::MaxDimension ||
         info.Height > VideoDecoder::MaxDimension) {
         error = path.filename().string() + ": a picture of " + std::to_string(info.Width) + " x " +
@@ -168,12 +164,9 @@ std::string WavOf(const std::vector<std::int16_t>& samples) {
 
 }  // namespace
 
-void VideoDecoder::FrameDeleter::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void VideoDecoder::FrameDeleter::operator()(AVFrame* frame) const { Av().av_frame_free(&frame); }
 
 VideoDecoder::VideoDecoder(std::filesystem::path path) : _path(std::move(path)) {
-    // FFmpeg's own notes about a broken file would go straight to the console; every failure is
-    // reported through the log with its reason instead.
-    av_log_set_level(AV_LOG_FATAL);
     _thread = std::thread([this] { Run(); });
 }
 
@@ -202,7 +195,10 @@ std::shared_ptr<AudioClip> VideoDecoder::Sound() const {
 }
 
 std::optional<VideoInfo> VideoDecoder::Probe(const std::filesystem::path& path, std::string& error) {
-    av_log_set_level(AV_LOG_FATAL);
+    if (!FfmpegLibrary::Get()) {
+        error = FfmpegLibrary::Error();
+        return std::nullopt;
+    }
     std::optional<VideoInfo> info = ReadInfo(path, error);
     if (!info) {
         return std::nullopt;
@@ -212,21 +208,21 @@ std::optional<VideoInfo> VideoDecoder::Probe(const std::filesystem::path& path, 
     if (!video.Input || !OpenDecoder(video, AVMEDIA_TYPE_VIDEO, error)) {
         return std::nullopt;
     }
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
+    FramePtr frame(Av().av_frame_alloc());
     // A good file gives its first picture within its first packets; a few hundred is plenty.
     for (int packets = 0; packets < 600; ++packets) {
-        const int read = av_read_frame(video.Input.get(), packet.get());
+        const int read = Av().av_read_frame(video.Input.get(), packet.get());
         if (read < 0) {
-            avcodec_send_packet(video.Codec.get(), nullptr);
+            Av().avcodec_send_packet(video.Codec.get(), nullptr);
         } else if (packet->stream_index != video.Index) {
-            av_packet_unref(packet.get());
+            Av().av_packet_unref(packet.get());
             continue;
         } else {
-            avcodec_send_packet(video.Codec.get(), packet.get());
-            av_packet_unref(packet.get());
+            Av().avcodec_send_packet(video.Codec.get(), packet.get());
+            Av().av_packet_unref(packet.get());
         }
-        const int code = avcodec_receive_frame(video.Codec.get(), frame.get());
+        const int code = Av().avcodec_receive_frame(video.Codec.get(), frame.get());
         if (code == 0) {
             if (frame->width != info->Width || frame->height != info->Height) {
                 error = path.filename().string() + ": its pictures are not the size its header gives";
@@ -243,6 +239,10 @@ std::optional<VideoInfo> VideoDecoder::Probe(const std::filesystem::path& path, 
 }
 
 void VideoDecoder::Run() {
+    if (!FfmpegLibrary::Get()) {
+        Fail(FfmpegLibrary::Error());
+        return;
+    }
     std::string error;
     std::optional<VideoInfo> info = ReadInfo(_path, error);
     if (!info) {
@@ -279,12 +279,12 @@ bool VideoDecoder::DecodeSound(std::string& error) {
     }
     AVCodecContext* codec = audio.Codec.get();
     AVChannelLayout stereo;
-    av_channel_layout_default(&stereo, 2);
+    Av().av_channel_layout_default(&stereo, 2);
     SwrContext* rawResample = nullptr;
-    if (swr_alloc_set_opts2(&rawResample, &stereo, AV_SAMPLE_FMT_S16, SoundRate, &codec->ch_layout, codec->sample_fmt,
+    if (Av().swr_alloc_set_opts2(&rawResample, &stereo, AV_SAMPLE_FMT_S16, SoundRate, &codec->ch_layout, codec->sample_fmt,
                             codec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(rawResample) < 0) {
-        swr_free(&rawResample);
+        Av().swr_init(rawResample) < 0) {
+        Av().swr_free(&rawResample);
         error = "cannot convert the sound of " + _path.filename().string();
         return false;
     }
@@ -292,31 +292,31 @@ bool VideoDecoder::DecodeSound(std::string& error) {
     const auto maxSamples = static_cast<std::size_t>((MaxDuration + 1.0) * SoundRate * 2);
     std::vector<std::int16_t> samples;
     samples.reserve(static_cast<std::size_t>((_info.Duration + 0.5) * SoundRate * 2));
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
+    FramePtr frame(Av().av_frame_alloc());
     auto drain = [&]() {
-        while (avcodec_receive_frame(codec, frame.get()) == 0) {
-            const int room = swr_get_out_samples(resample.get(), frame->nb_samples);
+        while (Av().avcodec_receive_frame(codec, frame.get()) == 0) {
+            const int room = Av().swr_get_out_samples(resample.get(), frame->nb_samples);
             const std::size_t at = samples.size();
             if (room <= 0 || at + static_cast<std::size_t>(room) * 2 > maxSamples) {
                 return false;
             }
             samples.resize(at + static_cast<std::size_t>(room) * 2);
             auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + at);
-            const int made = swr_convert(resample.get(), &out, room, const_cast<const std::uint8_t**>(frame->extended_data),
+            const int made = Av().swr_convert(resample.get(), &out, room, const_cast<const std::uint8_t**>(frame->extended_data),
                                          frame->nb_samples);
             samples.resize(at + static_cast<std::size_t>(std::max(made, 0)) * 2);
         }
         return true;
     };
     bool isWithinLimit = true;
-    while (!_isStopping && isWithinLimit && av_read_frame(audio.Input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == audio.Index && avcodec_send_packet(codec, packet.get()) >= 0) {
+    while (!_isStopping && isWithinLimit && Av().av_read_frame(audio.Input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == audio.Index && Av().avcodec_send_packet(codec, packet.get()) >= 0) {
             isWithinLimit = drain();
         }
-        av_packet_unref(packet.get());
+        Av().av_packet_unref(packet.get());
     }
-    avcodec_send_packet(codec, nullptr);
+    Av().avcodec_send_packet(codec, nullptr);
     isWithinLimit = isWithinLimit && drain();
     if (!isWithinLimit) {
         error = _path.filename().string() + ": the sound runs past the video's limit";
@@ -342,7 +342,7 @@ bool VideoDecoder::DecodePictures(std::string& error) {
     std::unique_ptr<SwsContext, ScaleDeleter> convert;
     std::optional<double> firstTime;
     double lastTime = -1.0;
-    PacketPtr packet(av_packet_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
 
     // Hands one decoded picture to the player, waiting while enough are queued.
     auto deliver = [&](FramePtr frame) {
@@ -351,18 +351,18 @@ bool VideoDecoder::DecodePictures(std::string& error) {
             return false;
         }
         if (frame->format != AV_PIX_FMT_YUV420P) {
-            convert.reset(sws_getCachedContext(convert.release(), frame->width, frame->height,
+            convert.reset(Av().sws_getCachedContext(convert.release(), frame->width, frame->height,
                                                static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            FramePtr planar(av_frame_alloc());
+            FramePtr planar(Av().av_frame_alloc());
             planar->format = AV_PIX_FMT_YUV420P;
             planar->width = frame->width;
             planar->height = frame->height;
-            if (!convert || av_frame_get_buffer(planar.get(), 0) < 0) {
+            if (!convert || Av().av_frame_get_buffer(planar.get(), 0) < 0) {
                 error = "cannot convert the pictures of " + _path.filename().string();
                 return false;
             }
-            sws_scale(convert.get(), frame->data, frame->linesize, 0, frame->height, planar->data, planar->linesize);
+            Av().sws_scale(convert.get(), frame->data, frame->linesize, 0, frame->height, planar->data, planar->linesize);
             planar->best_effort_timestamp = frame->best_effort_timestamp;
             frame = std::move(planar);
         }
@@ -384,8 +384,8 @@ bool VideoDecoder::DecodePictures(std::string& error) {
     };
     auto drain = [&]() {
         while (true) {
-            FramePtr frame(av_frame_alloc());
-            const int code = avcodec_receive_frame(codec, frame.get());
+            FramePtr frame(Av().av_frame_alloc());
+            const int code = Av().avcodec_receive_frame(codec, frame.get());
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
                 return true;
             }
@@ -399,13 +399,13 @@ bool VideoDecoder::DecodePictures(std::string& error) {
         }
     };
     while (!_isStopping) {
-        const int read = av_read_frame(video.Input.get(), packet.get());
+        const int read = Av().av_read_frame(video.Input.get(), packet.get());
         if (read < 0) {
             break;
         }
         if (packet->stream_index == video.Index) {
-            const int sent = avcodec_send_packet(codec, packet.get());
-            av_packet_unref(packet.get());
+            const int sent = Av().avcodec_send_packet(codec, packet.get());
+            Av().av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 error = _path.filename().string() + ": a picture cannot be decoded: " + AvError(sent);
                 return false;
@@ -414,10 +414,10 @@ bool VideoDecoder::DecodePictures(std::string& error) {
                 return _isStopping.load();
             }
         } else {
-            av_packet_unref(packet.get());
+            Av().av_packet_unref(packet.get());
         }
     }
-    avcodec_send_packet(codec, nullptr);
+    Av().avcodec_send_packet(codec, nullptr);
     if (!drain()) {
         return _isStopping.load();
     }

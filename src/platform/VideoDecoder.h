@@ -29,10 +29,11 @@ struct VideoInfo {
     std::string Codec;
 };
 
-// Plays the picture and sound of a WebM or MP4 file with the FFmpeg libraries. Construction
-// starts a decoding thread of its own: it decodes the whole sound track first (a house ad lasts
-// seconds, so it is a few megabytes) into a WAV clip for the game's audio, then the pictures, a
-// few frames ahead of the player, as I420 planes that SDL_UpdateYUVTexture takes directly. The
+// Plays the picture and sound of a WebM or MP4 file with the FFmpeg libraries (loaded when the
+// first video is opened, see FfmpegLibrary). Construction starts a decoding thread of its own:
+// it decodes the whole sound track first (a house ad lasts seconds, so it is a few megabytes)
+// into a WAV clip for the game's audio, then the pictures, a few frames ahead of the player, as
+// I420 planes that SDL_UpdateYUVTexture takes directly. The
 // owner, on the main thread, asks FrameAt with the time since it started playing and uploads
 // what it gets; the decoder never touches the renderer. Destruction stops and joins the thread.
 // FrameAt, State, Info and Sound are for the owner's thread; everything else is internal.
