@@ -25,6 +25,7 @@
 #include "tasks/TimerQueue.h"
 
 #include <CLI/CLI.hpp>
+#include <mimalloc.h>
 
 #ifdef ORVIA_EMBEDDED_CONTENT_SERVER
 #include "serve/ContentServer.h"
@@ -59,6 +60,9 @@ bool ParseInsets(const std::string& text, orvia::SafeAreaInsets& insets) {
 
 int main(int argc, char** argv) {
     orvia::StartupTimer::Start();
+    // Memory freed goes back to the system at once rather than 25 ms later: the start frees the
+    // pictures it decoded while it decodes the next ones, and its peak stayed ~10 MiB higher.
+    mi_option_set(mi_option_decommit_delay, 0);
     CLI::App cli{"Orvia Hidden Objects"};
     std::string window = "540x960";
     bool headless = false;
