@@ -8,6 +8,7 @@
 #include "save/DataStorage.h"
 #include "save/SaveManager.h"
 #include "tasks/Awaitables.h"
+#include "tasks/TasksUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,35 +43,40 @@ bool IsJsonNull(std::string_view text) {
     return text == "null";
 }
 
-// Parsing a catalogue of thousands of levels takes longer than a frame, so it runs on a worker;
-// the caller, awaiting from the main thread, continues there. Awaiting a task hands out a copy of
-// a copyable result, so the catalogues here travel in a unique_ptr, which is moved instead.
-Task<std::unique_ptr<RemoteConfig>> ParseRemote(std::string text) {
-    co_await SwitchToThreadPool();
+// What the server's document says, worked out on a worker: parsing a catalogue of thousands of
+// levels takes longer than a frame.
+std::unique_ptr<RemoteConfig> ParseRemote(std::string text) {
     auto remote = std::make_unique<RemoteConfig>();
     if (IsBlank(text) || IsJsonNull(text)) {
-        co_return remote;
+        return remote;
     }
     ConfigError error;
     remote->Config = GameConfig::Parse(text, error);
     if (!remote->Config) {
         remote->Error = std::move(error);
-        co_return remote;
+        return remote;
     }
     // A document the catalogue would refuse is as bad as one that does not parse.
     remote->Error = DataMap::Check(*remote->Config);
     if (remote->Error) {
         remote->Config.reset();
     }
-    co_return remote;
+    return remote;
 }
 
-// A catalogue of thousands of levels also takes longer than a frame to turn into a document
-// and back, so those steps run on a worker too.
-// The caller awaits it at once and keeps `config` meanwhile.
-Task<std::unique_ptr<nlohmann::ordered_json>> ToDocument(const GameConfig* config) {
+// Writes the local copy from the parsed configuration, not from the downloaded bytes: it holds
+// exactly the keys the game knows, in their order. Turning thousands of levels into a document
+// and writing it takes longer than the rest of the content step, so it runs on a worker while the
+// flow goes on. A copy that cannot be written (a full or read-only disk) costs only the fallback
+// of a later offline start.
+Task<> StoreLocalCopy(std::filesystem::path path, std::shared_ptr<const GameConfig> config) {
     co_await SwitchToThreadPool();
-    co_return std::make_unique<nlohmann::ordered_json>(config->ToDocument());
+    try {
+        Task<> saving = SaveManager::SaveJson(std::move(path), config->ToDocument());
+        co_await saving;
+    } catch (const SaveFileError& error) {
+        Log::Warning("[ConfigLoader] The local copy could not be written: {}", error.what());
+    }
 }
 
 struct LocalConfig {
@@ -87,22 +93,38 @@ Task<std::unique_ptr<LocalConfig>> FromDocument(nlohmann::json document) {
 
 }  // namespace
 
+struct ConfigLoader::Fetched {
+    LoadResult Result = LoadResult::ServerUnavailable;
+    // Set after a successful transfer.
+    std::unique_ptr<RemoteConfig> Remote;
+};
+
 ConfigLoader::Download ConfigLoader::StartDownload() {
-    return RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
+    // Off the main thread from the start, so that the parse follows the transfer at once instead
+    // of waiting for the loading flow to ask for it.
+    co_await SwitchToThreadPool();
+    Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(std::string(RemoteConfigName));
+    std::pair<LoadResult, std::string> bytes = co_await download;
+    auto fetched = std::make_shared<Fetched>();
+    fetched->Result = bytes.first;
+    if (bytes.first == LoadResult::Success) {
+        // The transfer may finish on the network thread, which has other downloads to serve.
+        co_await SwitchToThreadPool();
+        fetched->Remote = ParseRemote(std::move(bytes.second));
+    }
+    co_return fetched;
 }
 
 Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() { return LoadConfig(StartDownload()); }
 
 Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     const std::filesystem::path localPath = DataStorage::ContentConfigPath();
-    std::pair<LoadResult, std::string> fetched = co_await download;
+    const std::shared_ptr<Fetched> fetched = co_await download;
     // Set when the server's document cannot be used: then the local copy is the one to play on,
     // and without one the server is at fault, not the connection.
     bool isRemoteRefused = false;
-    if (fetched.first == LoadResult::Success) {
-        Task<std::unique_ptr<RemoteConfig>> parsing = ParseRemote(std::move(fetched.second));
-        const std::unique_ptr<RemoteConfig> parsed = co_await parsing;
-        RemoteConfig& remote = *parsed;
+    if (fetched->Result == LoadResult::Success) {
+        RemoteConfig& remote = *fetched->Remote;
         if (remote.Error) {
             isRemoteRefused = true;
             const std::string reason = remote.Error->ToString();
@@ -110,28 +132,19 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
                          reason);
             ContentLoadError::Report("ContentIssue", RemoteConfigName, reason);
         } else if (remote.Config) {
-            // Written from the parsed value, not from the downloaded bytes: the local copy holds
-            // exactly the keys the game knows, in their order. A copy that cannot be written
-            // (a full or read-only disk) costs only the fallback of a later offline start.
-            Task<std::unique_ptr<nlohmann::ordered_json>> converting = ToDocument(&*remote.Config);
-            const std::unique_ptr<nlohmann::ordered_json> document = co_await converting;
-            try {
-                Task<> saving = SaveManager::SaveJson(localPath, std::move(*document));
-                co_await saving;
-            } catch (const SaveFileError& error) {
-                Log::Warning("[ConfigLoader] The local copy could not be written: {}", error.what());
-            }
+            auto config = std::make_shared<const GameConfig>(std::move(*remote.Config));
+            TasksUtils::AvoidUnobserved(StoreLocalCopy(localPath, config));
             AnalyticsEvents::RemoteConfigLoaded();
-            co_return ConfigResult(LoadResult::Success, std::make_shared<const GameConfig>(std::move(*remote.Config)));
+            co_return ConfigResult(LoadResult::Success, std::move(config));
         } else {
             AnalyticsEvents::RemoteConfigLoaded();
         }
     } else {
-        Log::Info("[ConfigLoader] The server's {} could not be had: {}", RemoteConfigName, LoadResultName(fetched.first));
+        Log::Info("[ConfigLoader] The server's {} could not be had: {}", RemoteConfigName, LoadResultName(fetched->Result));
         Log::Warning("[ConfigLoader] Unable to load remote config. Load local...");
     }
 
-    if (fetched.first != LoadResult::Success || isRemoteRefused) {
+    if (fetched->Result != LoadResult::Success || isRemoteRefused) {
         AnalyticsEvents::LocalConfigLoaded();
     }
     std::optional<nlohmann::json> local;

@@ -16,12 +16,13 @@ namespace orvia {
 // banner preload. The loading scene awaits LoadContent and turns its result into the next step
 // (the main screen, or an error popup and a retry).
 //
-// The server's "config.json" reaches the game only through the local copy "Config.json": a
-// document that parses, and from which a catalogue can be built, is written there (atomically,
-// through the save manager) and the configuration is then read back from that file. A document
-// that does not is refused: the step ends with ContentIssue and the local copy stays exactly as
-// it was, so one bad upload never replaces the last good catalogue on the device. An empty
-// document or a JSON null counts as no document: the local copy is used as it is.
+// A server's "config.json" that parses, and from which a catalogue can be built, is the one the
+// game plays on, and it becomes the local copy "Config.json" (written atomically through the save
+// manager, behind the loading flow: the catalogue does not wait for the disk; a later read of the
+// file through the save manager comes after the write). A document that does not is refused: the
+// step ends with ContentIssue and the local copy stays exactly as it was, so one bad upload never
+// replaces the last good catalogue on the device. An empty document or a JSON null counts as no
+// document: the local copy is used as it is.
 //
 // Static. Start on the main thread; the tasks finish there (the catalogue is built there).
 class ConfigLoader {
@@ -31,14 +32,18 @@ public:
 
     // Shared, so that handing the result on never copies a catalogue of thousands of levels.
     using ConfigResult = std::pair<LoadResult, std::shared_ptr<const GameConfig>>;
-    using Download = Task<std::pair<LoadResult, std::string>>;
+    // The server's document as it arrived: the transfer's result and, after a success, what the
+    // document turned out to be.
+    struct Fetched;
+    using Download = Task<std::shared_ptr<Fetched>>;
 
     // Starts fetching the server's document, so that the loading flow can have it travel while
-    // it does other things; LoadConfig and LoadContent take it over.
+    // it does other things; it is parsed on a worker as soon as it is in. LoadConfig and
+    // LoadContent take it over.
     static Download StartDownload();
 
-    // The configuration to build the catalogue from, read from the local copy after the server's
-    // document has been stored there. Success with the configuration; ConnectionLost when the
+    // The configuration to build the catalogue from: the server's document, or the local copy
+    // when the server gave none or a refused one. Success with the configuration; ConnectionLost when the
     // server gave nothing and there is no local copy; ContentIssue when the server's document,
     // or the local copy it fell back to, is malformed (the log names the key).
     static Task<ConfigResult> LoadConfig();

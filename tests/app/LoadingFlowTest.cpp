@@ -10,6 +10,7 @@
 #include "services/GDPRPersonalize.h"
 #include "services/GDPRPopup.h"
 #include "services/GDPRWelcome.h"
+#include "save/SaveManager.h"
 #include "ui/DefaultTransition.h"
 
 #include "analytics/AnalyticsTestSupport.h"
@@ -72,7 +73,15 @@ protected:
         flow.App().StepFrames(2);
     }
 
-    std::string LocalCopy() const { return testing::ReadText(DataStorage::ContentConfigPath()); }
+    // The local copy, once the save manager is done with it (it is written behind the flow; a
+    // read through the save manager comes after the write).
+    std::string LocalCopy() {
+        const Task<std::optional<nlohmann::json>> settled =
+            SaveManager::ReadJson<nlohmann::json>(DataStorage::ContentConfigPath());
+        EXPECT_TRUE(flow.App().RunUntil([&] { return settled.IsCompleted(); }, 1'000'000));
+        (void)settled.Exception();
+        return testing::ReadText(DataStorage::ContentConfigPath());
+    }
     void SetServerConfig(const std::string& text) { testing::WriteText(flow.ServerRoot() / "config.json", text); }
 
     testing::AnalyticsReset analyticsReset;

@@ -2,6 +2,7 @@
 
 #include "content/DataMap.h"
 #include "save/DataStorage.h"
+#include "save/SaveManager.h"
 
 #include "analytics/AnalyticsTestSupport.h"
 #include "content/BundleTestSupport.h"
@@ -40,7 +41,15 @@ protected:
         server.Stop();
     }
 
-    LoadResult LoadContent() { return app->Await(ConfigLoader::LoadContent()); }
+    // The content step, and the write of the local copy it leaves behind: a read through the
+    // save manager comes after the write.
+    LoadResult LoadContent() {
+        const LoadResult result = app->Await(ConfigLoader::LoadContent());
+        const Task<std::optional<nlohmann::json>> settled = SaveManager::ReadJson<nlohmann::json>(LocalCopy());
+        EXPECT_TRUE(app->Finish(settled));
+        (void)settled.Exception();
+        return result;
+    }
 
     std::filesystem::path LocalCopy() const { return DataStorage::ContentConfigPath(); }
     std::string ServerConfig() const { return testing::ReadText(serverRoot.Path() / "config.json"); }

@@ -78,7 +78,8 @@ protected:
 
 TEST_F(DataLayerEndToEndTest, FromTheServerToASavedFindAndBackOffline) {
     ASSERT_EQ(app->Await(ConfigLoader::LoadContent()), LoadResult::Success);
-    EXPECT_TRUE(std::filesystem::exists(DataStorage::ContentConfigPath()));
+    // The local copy is written behind the flow; a read through the save manager comes after it.
+    EXPECT_TRUE(app->Await(SaveManager::ReadJson<nlohmann::json>(DataStorage::ContentConfigPath())));
     for (const auto& banner : DataMap::Banners()) {
         EXPECT_TRUE(std::filesystem::exists(banner->LocalDataPath())) << banner->Id();
     }
