@@ -175,7 +175,8 @@ double Median(std::vector<double> values) {
 // content server serves no symbolic links), so it costs next to no space.
 std::filesystem::path MakeBigContent(const std::filesystem::path& content, int levels) {
     namespace fs = std::filesystem;
-    const fs::path out = fs::absolute(content).parent_path() / ("startup-bench-content-" + std::to_string(levels));
+    const fs::path out = fs::absolute(content).parent_path() /
+                         ("startup-bench-content-" + std::to_string(levels) + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out / "previews");
     for (const fs::directory_entry& entry : fs::directory_iterator(content)) {
@@ -216,7 +217,9 @@ struct Figures {
 
 std::optional<Figures> MeasureDriver(const std::string& self, const std::string& game, const std::string& driver,
                                      const std::filesystem::path& content, int runs) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "orvia-startup-bench";
+    // Of this run alone: another bench may be measuring at the same time.
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("orvia-startup-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     std::ofstream(data / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
