@@ -5,6 +5,7 @@
 #include "content/Verbose.h"
 #include "save/LevelProgressData.h"
 #include "tasks/MainThreadHelper.h"
+#include "tasks/ThreadPool.h"
 
 #include "content/BundleTestSupport.h"
 #include "support/LogCapture.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +37,38 @@ ContentFaultRule Fault(const char* text) {
     }
     return *rule;
 }
+
+// Occupies every worker of the thread pool until Open (or its end), so that work posted
+// meanwhile waits in the queue.
+class WorkerGate {
+public:
+    WorkerGate() {
+        const std::size_t workers = ThreadPool::WorkerCount();
+        for (std::size_t i = 0; i < workers; ++i) {
+            ThreadPool::Post([this] {
+                std::unique_lock lock(_mutex);
+                ++_held;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _open; });
+            });
+        }
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this, workers] { return _held == workers; });
+    }
+    ~WorkerGate() { Open(); }
+
+    void Open() {
+        const std::lock_guard lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::size_t _held = 0;
+    bool _open = false;
+};
 
 class LevelContentTest : public ::testing::Test {
 protected:
@@ -221,11 +256,15 @@ TEST_F(LevelContentTest, QuietWhileTheLoggerIsOff) {
 TEST_F(LevelContentTest, UnloadDuringALoadEndsItAsCanceledAndALaterLoadWorks) {
     Cache(plain);
     const auto content = ContentOf(plain);
+    // Every worker is held until the loads have been started and the unload made: a worker that
+    // read the bundle before the load awaited it would let the whole load finish inside Load().
+    WorkerGate gate;
     const Task<LoadResult> first = content->Load();
     EXPECT_TRUE(content->IsLoading());
     const Task<LoadResult> joined = content->Load();
     content->Unload();
     const Task<LoadResult> fresh = content->Load();
+    gate.Open();
     EXPECT_EQ(app->Await(first), LoadResult::Canceled);
     EXPECT_EQ(app->Await(joined), LoadResult::Canceled);
     EXPECT_EQ(app->Await(fresh), LoadResult::Success);
