@@ -7,6 +7,7 @@
 #include "ads/Advertisement.h"
 #include "app/AutomationScript.h"
 #include "app/DebugCommands.h"
+#include "app/FrameTimeRecorder.h"
 #include "app/GameScenes.h"
 #include "app/LevelOnStart.h"
 #include "app/StartHooks.h"
@@ -69,12 +70,16 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::uint64_t frames = 0;
     std::string screenshot;
+    std::string frameTimes;
     std::string safeArea;
     cli.add_option("--window", window, "window size in pixels, WxH")->capture_default_str();
     cli.add_flag("--headless", headless, "no window: draw with the software renderer into an offscreen surface");
     cli.add_option("--data-dir", dataDir, "keep the game's files in this folder");
     cli.add_option("--frames", frames, "quit after this many frames");
     cli.add_option("--screenshot", screenshot, "save the last frame as PNG");
+    cli.add_option("--frame-times", frameTimes,
+                   "write how long each frame took to this file (microseconds, one line a frame, with the script line "
+                   "that fed it); each frame is finished by the renderer first. Use with --script and --fast");
     cli.add_option("--safe-area", safeArea, "safe-area insets in pixels, LEFT,TOP,RIGHT,BOTTOM (for testing)");
     std::string contentUrl;
     std::string contentDir;
@@ -125,6 +130,7 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.frameLimit = frames;
     options.exitScreenshot = screenshot;
+    options.finishFrames = !frameTimes.empty();
     std::unique_ptr<orvia::AutomationScript> script;
     if (!scriptPath.empty()) {
         auto parsed = orvia::AutomationScript::ParseFile(scriptPath);
@@ -207,9 +213,16 @@ int main(int argc, char** argv) {
     if (script) {
         script->Start();
     }
+    std::unique_ptr<orvia::FrameTimeRecorder> frameRecorder;
+    const orvia::RealClock frameClock;
+    if (!frameTimes.empty()) {
+        frameRecorder = std::make_unique<orvia::FrameTimeRecorder>(
+            frameTimes, frameClock, [&script] { return script ? script->CurrentLine() : 0; });
+    }
     // Coroutines that come back from workers go on while the loop waits for its next frame.
     app.SetIdleWait([](std::chrono::nanoseconds span) { orvia::MainThreadHelper::RunQueuedFor(span); });
     int code = app.Run();
+    frameRecorder.reset();
     if (script) {
         code = script->Finish();
         if (code != 0) {

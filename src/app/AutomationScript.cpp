@@ -508,6 +508,10 @@ void AutomationScript::Start() {
     _frameSubscription = ScopedSubscription<>(FrameEvents::EndOfFrame(), [this] { OnEndOfFrame(); });
 }
 
+int AutomationScript::CurrentLine() const {
+    return _started && !_finished && _next < _commands.size() ? _commands[_next].line : 0;
+}
+
 int AutomationScript::Finish() {
     _frameSubscription.Reset();
     if (!_finished) {

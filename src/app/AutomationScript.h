@@ -104,6 +104,9 @@ public:
     bool HasFailed() const { return !_failure.empty(); }
     // "file:line: what failed"; empty while nothing did.
     const std::string& Failure() const { return _failure; }
+    // The script line of the command playing (or about to begin); 0 before the start and after
+    // the end.
+    int CurrentLine() const;
 
     // Called once the frame loop has ended: a script the game quit in the middle of counts as
     // failed (the command it was on is named). Returns the process's exit code: 0 when the

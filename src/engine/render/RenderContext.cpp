@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace orvia {
 
@@ -48,6 +49,12 @@ Vec2 RenderContext::WorldToScreen(Vec2 world) const {
 }
 
 void RenderContext::BeginFrame(SDL_Renderer* renderer, const Camera* camera, int screenWidth, int screenHeight) {
+    if (renderer != _renderer || !_knowsDriver) {
+        SDL_RendererInfo info{};
+        _isSoftware = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                      std::string_view(info.name) == "software";
+        _knowsDriver = renderer != nullptr;
+    }
     _renderer = renderer;
     _camera = camera;
     _screenSize = {static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
@@ -236,7 +243,7 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
             if (dst.w <= 0.0f || dst.h <= 0.0f) {
                 continue;
             }
-            SDL_RenderCopyF(_renderer, tile.texture, &src, &dst);
+            CopyAligned(tile.texture, src, dst);
         } else if (geometryOk) {
             // Turned pictures of modest size go through the geometry path: pieces that share an
             // edge share its vertices exactly, where separately rotated copies leave seams.
@@ -283,6 +290,83 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
                               mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         }
         ++_drawCalls;
+    }
+}
+
+namespace {
+
+// One axis of a scaled copy cut where the screen ends: the texels [first, last) of the source,
+// drawn from `from` to `to` on screen.
+struct Span {
+    int first = 0;
+    int last = 0;
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+// Cuts `count` texels starting at `origin`, drawn over [start, end) on screen, into the texel
+// that crosses the screen's low edge, the whole texels inside [0, limit), and the texel that
+// crosses the high edge; texels wholly off screen are dropped. Edges are rounded as Snapped
+// rounds them, so the pieces meet without a seam. Returns how many spans it wrote.
+int CutAtScreen(int origin, int count, float start, float end, float limit, Span (&out)[3]) {
+    const float step = (end - start) / static_cast<float>(count);
+    const auto edge = [&](int texel) { return std::round(start + static_cast<float>(texel) * step); };
+    const int firstVisible = std::clamp(static_cast<int>(std::floor(-start / step)), 0, count);
+    const int lastVisible = std::clamp(static_cast<int>(std::ceil((limit - start) / step)), 0, count);
+    int low = firstVisible;
+    int high = lastVisible;
+    int written = 0;
+    const auto add = [&](int first, int last) {
+        if (last > first && edge(last) > edge(first)) {
+            out[written++] = {origin + first, origin + last, edge(first), edge(last)};
+        }
+    };
+    if (low < high && edge(low) < 0.0f) {
+        add(low, low + 1);
+        ++low;
+    }
+    const bool highCrosses = low < high && edge(high) > limit;
+    if (highCrosses) {
+        --high;
+    }
+    add(low, high);
+    if (highCrosses) {
+        add(high, high + 1);
+    }
+    return written;
+}
+
+}  // namespace
+
+void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination) {
+    // SDL's software renderer scales a copy that reaches past the edge of the screen into a
+    // temporary surface of the copy's whole size, then copies the part that shows: a picture
+    // zoomed in three times is scaled whole, ten times the pixels on screen, every frame. Cut
+    // to the texels that land on screen, the inside is scaled straight onto the screen and only
+    // the strips of the one texel crossing each edge still take the detour. The cut pieces are
+    // sampled a fraction of a pixel apart from the whole (SDL's scaler starts afresh at each
+    // piece), so copies that cost no more than two screens' worth of pixels are left whole:
+    // a picture at rest looks exactly as it always did, and only a zoomed-in one is cut.
+    const bool scaled = static_cast<float>(source.w) != destination.w || static_cast<float>(source.h) != destination.h;
+    const bool inside = destination.x >= 0.0f && destination.y >= 0.0f && destination.x + destination.w <= _screen.width &&
+                        destination.y + destination.h <= _screen.height;
+    const bool large = destination.w * destination.h > 2.0f * _screen.width * _screen.height;
+    if (!scaled || inside || !large || !_isSoftware) {
+        SDL_RenderCopyF(_renderer, texture, &source, &destination);
+        return;
+    }
+    Span columns[3];
+    Span rows[3];
+    const int columnCount = CutAtScreen(source.x, source.w, destination.x, destination.x + destination.w, _screen.width, columns);
+    const int rowCount = CutAtScreen(source.y, source.h, destination.y, destination.y + destination.h, _screen.height, rows);
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            const SDL_Rect src{columns[column].first, rows[row].first, columns[column].last - columns[column].first,
+                               rows[row].last - rows[row].first};
+            const SDL_FRect dst{columns[column].from, rows[row].from, columns[column].to - columns[column].from,
+                                rows[row].to - rows[row].from};
+            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace orvia {
 
@@ -91,6 +92,8 @@ private:
     void CopyQuad(const ScreenFrame& frame, const Texture& texture, const Rect& source, const Rect& localRect,
                   Color color);
     void ApplyClip();
+    // An axis-aligned copy of a texture's part onto a screen rect, cut to what is on screen.
+    void CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination);
 
     SDL_Renderer* _renderer = nullptr;
     const Camera* _camera = nullptr;
@@ -103,6 +106,9 @@ private:
     std::vector<Rect> _clipStack;
     int _drawCalls = 0;
     int _culled = 0;
+    // Whether the renderer is SDL's software one, which needs copies cut at the screen's edge.
+    bool _isSoftware = false;
+    bool _knowsDriver = false;
 };
 
 }  // namespace orvia

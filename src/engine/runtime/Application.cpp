@@ -246,6 +246,9 @@ bool Application::Step() {
     DrawFrame();
     FrameEvents::OnGui().Invoke();
     FrameEvents::EndOfGui().Invoke();
+    if (_options.finishFrames) {
+        FinishFrame();
+    }
     _renderer->Present();
     FrameEvents::EndOfFrame().Invoke();
     Node::FlushDestroyed();
@@ -324,6 +327,13 @@ void Application::LayoutPass() {
 }
 
 void Application::DrawFrame() { _renderer->Render(); }
+
+void Application::FinishFrame() {
+    // Reading a pixel makes the renderer run every command it queued and wait for the result.
+    Uint32 pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(_renderer->SdlRenderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof(pixel));
+}
 
 void Application::Quit() {
     _running = false;

@@ -56,6 +56,10 @@ struct ApplicationOptions {
     std::uint64_t frameLimit = 0;
     // Saved as PNG when the application quits: the last frame it drew.
     std::string exitScreenshot;
+    // Every frame waits until the renderer has really drawn it: one pixel is read back before
+    // the present. A GL present only queues the work, so frame times measured without this
+    // leave out most of a GL frame's cost (benchmarks, `--frame-times`).
+    bool finishFrames = false;
 };
 
 // The frame loop and the window. Creates SDL's video, a window with an SDL renderer (accelerated
@@ -114,6 +118,8 @@ public:
     SDL_Surface* OffscreenSurface() const { return _surface; }
     // Frames completed since start.
     std::uint64_t FrameCount() const { return _frames; }
+    bool IsFinishingFrames() const { return _options.finishFrames; }
+    void SetFinishFrames(bool finish) { _options.finishFrames = finish; }
 
     // What the loop does while it waits for the next frame: wait up to the span given and do
     // work that comes in meanwhile (the game runs the coroutines that come back to the main
@@ -136,6 +142,7 @@ private:
     void UpdateScreenSize();
     void LayoutPass();
     void DrawFrame();
+    void FinishFrame();
     void Quit();
     void Pace();
     void PaceSteppedClock();

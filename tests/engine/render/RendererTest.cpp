@@ -7,6 +7,8 @@
 #include "engine/render/RectMask.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShapeTextures.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/widgets/Text.h"
 #include "support/TestApplication.h"
 
@@ -179,6 +181,39 @@ TEST_F(RendererTest, PicturesOffScreenAreNotSentToTheDevice) {
     EXPECT_EQ(stats.graphics, 6);
     EXPECT_EQ(stats.culled, 5);
     EXPECT_EQ(stats.drawCalls, 1);
+}
+
+TEST_F(RendererTest, APictureZoomedPastEveryEdgeOfTheScreenShowsTheRightTexelsUpToTheEdges) {
+    // 4 x 4 texels of distinct colours, each 400 pixels on screen: far more than the screen, so
+    // the copy is cut to what shows, and texel boundaries cross every edge of the screen.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    const auto colourOf = [](int column, int row) { return SDL_Color{Uint8(40 + column * 60), Uint8(40 + row * 60), 200, 255}; };
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const SDL_Color c = colourOf(column, row);
+            static_cast<Uint32*>(surface->pixels)[row * surface->pitch / 4 + column] =
+                SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+        }
+    }
+    auto texture = Texture::FromSurface(surface);
+    SDL_FreeSurface(surface);
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    // The picture's top-left corner at screen pixel (-250, -130): texel columns change at
+    // x = 150, rows at y = 270, and the screen's edges cut texels (0, 0) and (1, 1).
+    Image* picture = Box(canvas->GetNode(), "Picture", {415.0f, -430.0f}, {1600.0f, 1600.0f}, Color::White());
+    picture->SetSprite(Sprite::Create(texture));
+    app.StepFrames(1);
+    const struct {
+        int x, y, column, row;
+    } samples[] = {{0, 0, 0, 0}, {100, 100, 0, 0}, {269, 0, 1, 0}, {220, 100, 1, 0},
+                   {0, 479, 0, 1}, {100, 400, 0, 1}, {269, 479, 1, 1}, {220, 400, 1, 1}};
+    for (const auto& sample : samples) {
+        const SDL_Color expected = colourOf(sample.column, sample.row);
+        const SDL_Color pixel = app.PixelAt(sample.x, sample.y);
+        EXPECT_EQ(pixel.r, expected.r) << sample.x << "," << sample.y;
+        EXPECT_EQ(pixel.g, expected.g) << sample.x << "," << sample.y;
+        EXPECT_EQ(pixel.b, expected.b) << sample.x << "," << sample.y;
+    }
 }
 
 // A small screen of the theme's elements, against a picture committed under
