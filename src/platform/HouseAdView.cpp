@@ -69,8 +69,7 @@ public:
         const SDL_Rect target{static_cast<int>(std::lround(bounds.x + (bounds.width - width) * 0.5f)),
                               static_cast<int>(std::lround(bounds.y + (bounds.height - height) * 0.5f)),
                               static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
-        SDL_SetTextureAlphaMod(_texture, static_cast<Uint8>(std::clamp(context.Alpha(), 0.0f, 1.0f) * 255.0f));
-        SDL_RenderCopy(context.SdlRenderer(), _texture, nullptr, &target);
+        context.CopyTexture(_texture, target, static_cast<Uint8>(std::clamp(context.Alpha(), 0.0f, 1.0f) * 255.0f));
     }
 
 private:

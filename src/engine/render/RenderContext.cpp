@@ -66,6 +66,11 @@ void RenderContext::BeginFrame(SDL_Renderer* renderer, const Camera* camera, int
     _clipStack.clear();
     _drawCalls = 0;
     _culled = 0;
+    _covered = 0;
+    _commands.clear();
+    _vertices.clear();
+    _indices.clear();
+    _hasRecordedClip = false;
     if (_renderer) {
         SDL_RenderSetClipRect(_renderer, nullptr);
     }
@@ -99,7 +104,7 @@ void RenderContext::ApplyClip() {
         return;
     }
     if (_clipStack.empty()) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
+        _hasRecordedClip = false;
         return;
     }
     if (IsEmpty(_clip)) {
@@ -111,8 +116,8 @@ void RenderContext::ApplyClip() {
     const int top = static_cast<int>(std::floor(_clip.y));
     const int right = static_cast<int>(std::ceil(_clip.x + _clip.width));
     const int bottom = static_cast<int>(std::ceil(_clip.y + _clip.height));
-    const SDL_Rect rect{left, top, right - left, bottom - top};
-    SDL_RenderSetClipRect(_renderer, &rect);
+    _recordedClip = SDL_Rect{left, top, right - left, bottom - top};
+    _hasRecordedClip = true;
 }
 
 RenderContext::ScreenFrame RenderContext::FrameOf(const Node& node) const {
@@ -158,14 +163,11 @@ void RenderContext::FillRect(const Node& node, const Rect& localRect, Color colo
     if (IsAxisAligned(frame)) {
         // An opaque fill gives the same pixels without blending, and the software renderer
         // then sets them in one sweep instead of mixing each with what lies beneath.
-        SDL_SetRenderDrawBlendMode(_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const SDL_FRect rect = Snapped(frame.origin.x + localRect.x * frame.axisX.x,
                                        frame.origin.y + (localRect.y + localRect.height) * frame.axisY.y,
                                        frame.origin.x + (localRect.x + localRect.width) * frame.axisX.x,
                                        frame.origin.y + localRect.y * frame.axisY.y);
-        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(_renderer, &rect);
-        ++_drawCalls;
+        RecordFill(rect, c);
         return;
     }
     const Vec2 points[4] = {
@@ -231,11 +233,12 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
         const float lyTop = localTop - (static_cast<float>(sy0) - source.y) * localPerSourceY;
         const float lyBottom = localTop - (static_cast<float>(sy1) - source.y) * localPerSourceY;
 
-        SDL_SetTextureColorMod(tile.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tile.texture, c.a);
-        // The same pixels as a blend, and the software renderer copies them several times faster.
-        SDL_SetTextureBlendMode(tile.texture,
-                                tile.isOpaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        // Opaque pixels give the same result copied as blended, and the software renderer copies
+        // them several times faster.
+        const SDL_Rect texels{static_cast<int>(sx0), static_cast<int>(sy0), src.w, src.h};
+        const Texture::AreaLook look =
+            c.a == 255 ? (tile.isOpaque ? Texture::AreaLook{true, false, 0} : texture.Look(texels)) : Texture::AreaLook{};
+        const SDL_BlendMode blend = look.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (aligned) {
             const SDL_FRect dst = Snapped(frame.origin.x + lx0 * frame.axisX.x, frame.origin.y + lyTop * frame.axisY.y,
                                           frame.origin.x + lx1 * frame.axisX.x,
@@ -243,7 +246,15 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
             if (dst.w <= 0.0f || dst.h <= 0.0f) {
                 continue;
             }
-            CopyAligned(tile.texture, src, dst);
+            if (_isSoftware && look.isOpaque && look.isUniform && c.r == 255 && c.g == 255 && c.b == 255) {
+                // One opaque colour scaled is that colour: the software renderer scales it pixel by
+                // pixel, a fill sets the same pixels in one sweep. (GL samples past the area's
+                // edge, so there the copy stays.)
+                RecordFill(dst, SDL_Color{static_cast<Uint8>(look.colour >> 16), static_cast<Uint8>(look.colour >> 8),
+                                          static_cast<Uint8>(look.colour), 255});
+                continue;
+            }
+            CopyAligned(tile.texture, src, dst, c, blend);
         } else if (geometryOk) {
             // Turned pictures of modest size go through the geometry path: pieces that share an
             // edge share its vertices exactly, where separately rotated copies leave seams.
@@ -265,9 +276,7 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
                 vertices[i].tex_coord = uv[i];
             }
             static constexpr int Indices[6] = {0, 1, 2, 0, 2, 3};
-            SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tile.texture, 255);
-            SDL_RenderGeometry(_renderer, tile.texture, vertices, 4, Indices, 6);
+            RecordGeometry(tile.texture, blend, vertices, 4, Indices, 6);
         } else {
             // Lay the piece out unrotated around the node's pivot, then let SDL turn it about
             // that pivot; every piece of the picture shares the pivot, so they stay joined.
@@ -286,10 +295,22 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
             const SDL_FRect dst{frame.origin.x + u0, frame.origin.y + v0, u1 - u0, v1 - v0};
             const SDL_FPoint center{-u0, -v0};
             const double angle = glm::degrees(std::atan2(along.y, along.x));
-            SDL_RenderCopyExF(_renderer, tile.texture, &src, &dst, angle, &center,
-                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            Command command;
+            command.kind = Command::Kind::CopyEx;
+            command.texture = tile.texture;
+            command.color = c;
+            command.blend = blend;
+            command.source = src;
+            command.destination = dst;
+            command.angle = angle;
+            command.center = center;
+            command.flip = mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+            // Turned about the pivot, the copy stays within the circle its farthest corner sweeps.
+            const Vec2 pivot(dst.x + center.x, dst.y + center.y);
+            const float radius = std::hypot(std::max(std::abs(center.x), std::abs(dst.w - center.x)),
+                                            std::max(std::abs(center.y), std::abs(dst.h - center.y)));
+            Record(command, pivot.x - radius, pivot.y - radius, pivot.x + radius, pivot.y + radius);
         }
-        ++_drawCalls;
     }
 }
 
@@ -338,7 +359,8 @@ int CutAtScreen(int origin, int count, float start, float end, float limit, Span
 
 }  // namespace
 
-void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination) {
+void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination,
+                                SDL_Color color, SDL_BlendMode blend) {
     // SDL's software renderer scales a copy that reaches past the edge of the screen into a
     // temporary surface of the copy's whole size, then copies the part that shows: a picture
     // zoomed in three times is scaled whole, ten times the pixels on screen, every frame. Cut
@@ -352,7 +374,7 @@ void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, co
                         destination.y + destination.h <= _screen.height;
     const bool large = destination.w * destination.h > 2.0f * _screen.width * _screen.height;
     if (!scaled || inside || !large || !_isSoftware) {
-        SDL_RenderCopyF(_renderer, texture, &source, &destination);
+        RecordCopy(texture, source, destination, color, blend);
         return;
     }
     Span columns[3];
@@ -365,7 +387,7 @@ void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, co
                                rows[row].last - rows[row].first};
             const SDL_FRect dst{columns[column].from, rows[row].from, columns[column].to - columns[column].from,
                                 rows[row].to - rows[row].from};
-            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            RecordCopy(texture, src, dst, color, blend);
         }
     }
 }
@@ -424,6 +446,291 @@ void RenderContext::DrawSliced(const Node& node, const Sprite& sprite, const Rec
     }
 }
 
+// --- Recording and drawing the frame -------------------------------------------------------
+
+namespace {
+
+bool Intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool IsWhole(float value) { return value == std::floor(value); }
+
+}  // namespace
+
+void RenderContext::Record(Command& command, float x0, float y0, float x1, float y1) {
+    SDL_Rect bounds{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+    bounds.w = static_cast<int>(std::ceil(x1)) - bounds.x;
+    bounds.h = static_cast<int>(std::ceil(y1)) - bounds.y;
+    const SDL_Rect screen{0, 0, static_cast<int>(_screen.width), static_cast<int>(_screen.height)};
+    SDL_Rect visible{};
+    command.hasClip = _hasRecordedClip;
+    command.clip = _recordedClip;
+    if (!SDL_IntersectRect(&bounds, _hasRecordedClip ? &_recordedClip : &screen, &visible)) {
+        return;
+    }
+    command.bounds = visible;
+    _commands.push_back(command);
+}
+
+void RenderContext::RecordFill(const SDL_FRect& rect, SDL_Color color) {
+    Command command;
+    command.kind = Command::Kind::Fill;
+    command.color = color;
+    // An opaque fill gives the same pixels without blending, and the software renderer then sets
+    // them in one sweep instead of mixing each with what lies beneath.
+    command.blend = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    command.destination = rect;
+    const bool whole = IsWhole(rect.x) && IsWhole(rect.y) && IsWhole(rect.w) && IsWhole(rect.h);
+    command.isOpaque = whole && color.a == 255;
+    // Every pixel of a fill is worked out alone, so any part of it can be drawn by itself.
+    command.isSplittable = whole;
+    Record(command, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+}
+
+void RenderContext::RecordCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination,
+                               SDL_Color color, SDL_BlendMode blend) {
+    Command command;
+    command.kind = Command::Kind::Copy;
+    command.texture = texture;
+    command.color = color;
+    command.blend = blend;
+    command.source = source;
+    command.destination = destination;
+    const bool whole = IsWhole(destination.x) && IsWhole(destination.y) && IsWhole(destination.w) &&
+                       IsWhole(destination.h);
+    // Copied (not blended) from opaque texels, every pixel of the rect ends up opaque.
+    command.isOpaque = whole && blend == SDL_BLENDMODE_NONE;
+    // Unscaled, each pixel comes from one texel, so a part of the copy gives the same pixels.
+    command.isSplittable = whole && static_cast<float>(source.w) == destination.w &&
+                           static_cast<float>(source.h) == destination.h;
+    Record(command, destination.x, destination.y, destination.x + destination.w, destination.y + destination.h);
+}
+
+void RenderContext::RecordGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
+                                   int vertexCount, const int* indices, int indexCount) {
+    Command command;
+    command.kind = Command::Kind::Geometry;
+    command.texture = texture;
+    command.blend = blend;
+    command.firstVertex = static_cast<int>(_vertices.size());
+    command.vertexCount = vertexCount;
+    command.firstIndex = static_cast<int>(_indices.size());
+    command.indexCount = indexCount;
+    float x0 = 1e30f;
+    float y0 = 1e30f;
+    float x1 = -1e30f;
+    float y1 = -1e30f;
+    for (int i = 0; i < vertexCount; ++i) {
+        x0 = std::min(x0, vertices[i].position.x);
+        y0 = std::min(y0, vertices[i].position.y);
+        x1 = std::max(x1, vertices[i].position.x);
+        y1 = std::max(y1, vertices[i].position.y);
+    }
+    const std::size_t before = _commands.size();
+    Record(command, x0, y0, x1, y1);
+    if (_commands.size() > before) {
+        _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+        _indices.insert(_indices.end(), indices, indices + indexCount);
+    }
+}
+
+void RenderContext::Clear(Color color) {
+    const bool clipped = _hasRecordedClip;
+    _hasRecordedClip = false;
+    RecordFill({0.0f, 0.0f, _screen.width, _screen.height},
+               SDL_Color{static_cast<Uint8>(color.r * 255.0f + 0.5f), static_cast<Uint8>(color.g * 255.0f + 0.5f),
+                         static_cast<Uint8>(color.b * 255.0f + 0.5f), 255});
+    _hasRecordedClip = clipped;
+    if (!_commands.empty()) {
+        _commands.back().isClear = true;
+    }
+}
+
+void RenderContext::CopyTexture(SDL_Texture* texture, const SDL_Rect& screenRect, Uint8 alphaMod) {
+    if (!_renderer || !texture || screenRect.w <= 0 || screenRect.h <= 0) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    SDL_GetTextureBlendMode(texture, &blend);
+    RecordCopy(texture, SDL_Rect{0, 0, width, height},
+               SDL_FRect{static_cast<float>(screenRect.x), static_cast<float>(screenRect.y),
+                         static_cast<float>(screenRect.w), static_cast<float>(screenRect.h)},
+               SDL_Color{255, 255, 255, alphaMod}, blend);
+    if (!_commands.empty() && _commands.back().texture == texture) {
+        // Its pixels are the caller's to know: never taken as covering what lies beneath.
+        _commands.back().isOpaque = false;
+    }
+}
+
+bool RenderContext::Remainder(const SDL_Rect& rect, std::vector<SDL_Rect>& pieces) {
+    pieces.clear();
+    pieces.push_back(rect);
+    for (const SDL_Rect& occluder : _occluders) {
+        const std::size_t count = pieces.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const SDL_Rect piece = pieces[i];
+            if (!Intersects(piece, occluder)) {
+                pieces.push_back(piece);
+                continue;
+            }
+            // What is left of the piece around the occluder: the bands above and below it across
+            // the piece's width, then the parts left and right of it between them.
+            const int top = std::max(piece.y, occluder.y);
+            const int bottom = std::min(piece.y + piece.h, occluder.y + occluder.h);
+            if (occluder.y > piece.y) {
+                pieces.push_back({piece.x, piece.y, piece.w, occluder.y - piece.y});
+            }
+            if (occluder.y + occluder.h < piece.y + piece.h) {
+                pieces.push_back({piece.x, bottom, piece.w, piece.y + piece.h - bottom});
+            }
+            if (occluder.x > piece.x) {
+                pieces.push_back({piece.x, top, occluder.x - piece.x, bottom - top});
+            }
+            if (occluder.x + occluder.w < piece.x + piece.w) {
+                const int left = occluder.x + occluder.w;
+                pieces.push_back({left, top, piece.x + piece.w - left, bottom - top});
+            }
+        }
+        pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(count));
+        if (pieces.empty()) {
+            return true;
+        }
+        if (pieces.size() > MaxPieces) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RenderContext::AddOccluder(const SDL_Rect& rect) {
+    if (rect.w * rect.h < MinOccluderPixels) {
+        return;
+    }
+    if (_occluders.size() < MaxOccluders) {
+        _occluders.push_back(rect);
+        return;
+    }
+    // Full: a bigger one takes the place of the smallest.
+    auto smallest = std::min_element(_occluders.begin(), _occluders.end(),
+                                     [](const SDL_Rect& a, const SDL_Rect& b) { return a.w * a.h < b.w * b.h; });
+    if (smallest->w * smallest->h < rect.w * rect.h) {
+        *smallest = rect;
+    }
+}
+
+void RenderContext::EndFrame() {
+    // From the top down: what the opaque drawing above covers is left out, and fills and
+    // unscaled copies that are partly covered are drawn in the parts that show.
+    _occluders.clear();
+    _pieces.clear();
+    for (std::size_t i = _commands.size(); i-- > 0;) {
+        Command& command = _commands[i];
+        bool touched = false;
+        for (const SDL_Rect& occluder : _occluders) {
+            if (Intersects(occluder, command.bounds)) {
+                touched = true;
+                if (Contains(occluder, command.bounds)) {
+                    command.isCovered = true;
+                    break;
+                }
+            }
+        }
+        if (!command.isCovered && touched && Remainder(command.bounds, _scratch)) {
+            if (_scratch.empty()) {
+                command.isCovered = true;
+            } else if (command.isSplittable) {
+                command.firstPiece = static_cast<int>(_pieces.size());
+                command.pieceCount = static_cast<int>(_scratch.size());
+                _pieces.insert(_pieces.end(), _scratch.begin(), _scratch.end());
+            }
+        }
+        if (command.isCovered) {
+            ++_covered;
+            continue;
+        }
+        if (command.isOpaque) {
+            AddOccluder(command.bounds);
+        }
+    }
+
+    bool hasClip = false;
+    SDL_Rect clip{};
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    for (const Command& command : _commands) {
+        if (command.isCovered) {
+            continue;
+        }
+        if (command.hasClip != hasClip || (hasClip && !SDL_RectEquals(&clip, &command.clip))) {
+            hasClip = command.hasClip;
+            clip = command.clip;
+            SDL_RenderSetClipRect(_renderer, hasClip ? &clip : nullptr);
+        }
+        Draw(command);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _commands.clear();
+}
+
+void RenderContext::Draw(const Command& command) {
+    const SDL_Rect* parts = command.pieceCount > 0 ? &_pieces[static_cast<std::size_t>(command.firstPiece)] : nullptr;
+    switch (command.kind) {
+        case Command::Kind::Fill: {
+            SDL_SetRenderDrawBlendMode(_renderer, command.blend);
+            SDL_SetRenderDrawColor(_renderer, command.color.r, command.color.g, command.color.b, command.color.a);
+            if (parts) {
+                SDL_RenderFillRects(_renderer, parts, command.pieceCount);
+            } else {
+                SDL_RenderFillRectF(_renderer, &command.destination);
+            }
+            break;
+        }
+        case Command::Kind::Copy:
+        case Command::Kind::CopyEx: {
+            SDL_SetTextureColorMod(command.texture, command.color.r, command.color.g, command.color.b);
+            SDL_SetTextureAlphaMod(command.texture, command.color.a);
+            SDL_SetTextureBlendMode(command.texture, command.blend);
+            if (command.kind == Command::Kind::CopyEx) {
+                SDL_RenderCopyExF(_renderer, command.texture, &command.source, &command.destination, command.angle,
+                                  &command.center, command.flip);
+            } else if (parts) {
+                const int dx = static_cast<int>(command.destination.x) - command.source.x;
+                const int dy = static_cast<int>(command.destination.y) - command.source.y;
+                for (int i = 0; i < command.pieceCount; ++i) {
+                    const SDL_Rect source{parts[i].x - dx, parts[i].y - dy, parts[i].w, parts[i].h};
+                    SDL_RenderCopy(_renderer, command.texture, &source, &parts[i]);
+                }
+            } else {
+                SDL_RenderCopyF(_renderer, command.texture, &command.source, &command.destination);
+            }
+            break;
+        }
+        case Command::Kind::Geometry: {
+            if (command.texture) {
+                SDL_SetTextureColorMod(command.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(command.texture, 255);
+                SDL_SetTextureBlendMode(command.texture, command.blend);
+            }
+            SDL_SetRenderDrawBlendMode(_renderer, command.blend);
+            SDL_RenderGeometry(_renderer, command.texture, &_vertices[static_cast<std::size_t>(command.firstVertex)],
+                               command.vertexCount, &_indices[static_cast<std::size_t>(command.firstIndex)],
+                               command.indexCount);
+            break;
+        }
+    }
+    if (!command.isClear) {
+        _drawCalls += parts && command.kind != Command::Kind::Fill ? command.pieceCount : 1;
+    }
+}
+
 void RenderContext::DrawPolygon(const Node& node, const Texture* texture, const Vec2* localPoints,
                                 const Vec2* texturePixels, int count, Color color) {
     const SDL_Color c = ToSdl(color, _alpha);
@@ -471,14 +778,7 @@ void RenderContext::DrawPolygon(const Node& node, const Texture* texture, const 
         indices[indexCount++] = i;
         indices[indexCount++] = i + 1;
     }
-    if (sdlTexture) {
-        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdlTexture, 255);
-        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
-    }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(_renderer, sdlTexture, vertices, count, indices, indexCount);
-    ++_drawCalls;
+    RecordGeometry(sdlTexture, SDL_BLENDMODE_BLEND, vertices, count, indices, indexCount);
 }
 
 }  // namespace orvia

@@ -2,7 +2,10 @@
 
 #include "engine/core/Geometry.h"
 
+#include <SDL_blendmode.h>
+#include <SDL_pixels.h>
 #include <SDL_rect.h>
+#include <SDL_render.h>
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +31,12 @@ class RenderContext {
 public:
     explicit RenderContext(SDL_Renderer* renderer = nullptr) : _renderer(renderer) {
         _clipStack.reserve(16);
+        _commands.reserve(512);
+        _vertices.reserve(256);
+        _indices.reserve(512);
+        _occluders.reserve(MaxOccluders);
+        _pieces.reserve(256);
+        _scratch.reserve(4 * MaxPieces + 8);
     }
 
     SDL_Renderer* SdlRenderer() const { return _renderer; }
@@ -61,17 +70,30 @@ public:
     void DrawPolygon(const Node& node, const Texture* texture, const Vec2* localPoints, const Vec2* texturePixels,
                      int count, Color color);
 
+    // A whole SDL texture of the caller's own (a video frame) onto a rect of the screen, with its
+    // own blend mode and the alpha modulation given.
+    void CopyTexture(SDL_Texture* texture, const SDL_Rect& screenRect, Uint8 alphaMod);
+
     // Whether any part of the local rect can show inside the current clip.
     bool IsVisible(const Node& node, const Rect& localRect) const;
     // The screen-space bounds of a local rect of the node (pixels, top-left origin).
     Rect ScreenBounds(const Node& node, const Rect& localRect) const;
 
-    // Draw calls issued and pictures skipped as invisible since BeginFrame.
+    // Draw calls issued and pictures skipped as invisible since BeginFrame, and draws left out
+    // at EndFrame because opaque drawing above covered them.
     int DrawCalls() const { return _drawCalls; }
     int Culled() const { return _culled; }
+    int Covered() const { return _covered; }
 
     // --- Renderer side ----------------------------------------------------------------------
+    // The helpers above record what to draw; EndFrame draws it, leaving out what opaque drawing
+    // later in the frame covers whole and drawing fills and unscaled copies only where they show
+    // (the same pixels, less work: a panel's middle under a card, the clear under a full-screen
+    // picture). Nothing reaches the SDL renderer between the two.
     void BeginFrame(SDL_Renderer* renderer, const Camera* camera, int screenWidth, int screenHeight);
+    // The screen filled with the colour, as the frame's first drawing.
+    void Clear(Color color);
+    void EndFrame();
     // Multiplies the alpha for a subtree; returns the previous value to restore with SetAlpha.
     float PushAlpha(float factor);
     void SetAlpha(float alpha) { _alpha = alpha; }
@@ -91,9 +113,54 @@ private:
     static bool IsAxisAligned(const ScreenFrame& frame);
     void CopyQuad(const ScreenFrame& frame, const Texture& texture, const Rect& source, const Rect& localRect,
                   Color color);
+    // One SDL drawing call of the frame, with the clip it is drawn under and the screen pixels it
+    // touches (within that clip).
+    struct Command {
+        enum class Kind : std::uint8_t { Fill, Copy, CopyEx, Geometry };
+        Kind kind = Kind::Fill;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_Color color{255, 255, 255, 255};  // the fill's colour, or the texture's modulation
+        SDL_Texture* texture = nullptr;
+        SDL_Rect source{};
+        SDL_FRect destination{};
+        double angle = 0.0;
+        SDL_FPoint center{};
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        int firstVertex = 0;
+        int vertexCount = 0;
+        int firstIndex = 0;
+        int indexCount = 0;
+        bool hasClip = false;
+        SDL_Rect clip{};
+        SDL_Rect bounds{};
+        bool isOpaque = false;      // sets every pixel of bounds to an opaque colour
+        bool isSplittable = false;  // any part of it gives the same pixels as the whole
+        bool isClear = false;
+        // Worked out at EndFrame.
+        bool isCovered = false;
+        int firstPiece = 0;
+        int pieceCount = 0;  // parts in _pieces to draw instead of the whole; 0: the whole
+    };
+    static constexpr std::size_t MaxPieces = 16;
+    static constexpr std::size_t MaxOccluders = 32;
+    static constexpr int MinOccluderPixels = 1024;
+
     void ApplyClip();
     // An axis-aligned copy of a texture's part onto a screen rect, cut to what is on screen.
-    void CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination);
+    void CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination, SDL_Color color,
+                     SDL_BlendMode blend);
+    // Keeps the command when any of its screen bounds (x0, y0)-(x1, y1) shows in the clip.
+    void Record(Command& command, float x0, float y0, float x1, float y1);
+    void RecordFill(const SDL_FRect& rect, SDL_Color color);
+    void RecordCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination, SDL_Color color,
+                    SDL_BlendMode blend);
+    void RecordGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
+                        const int* indices, int indexCount);
+    // What of the rect the occluders leave uncovered, in `pieces`; false when that takes more
+    // than MaxPieces rects (then it counts as showing whole).
+    bool Remainder(const SDL_Rect& rect, std::vector<SDL_Rect>& pieces);
+    void AddOccluder(const SDL_Rect& rect);
+    void Draw(const Command& command);
 
     SDL_Renderer* _renderer = nullptr;
     const Camera* _camera = nullptr;
@@ -106,6 +173,16 @@ private:
     std::vector<Rect> _clipStack;
     int _drawCalls = 0;
     int _culled = 0;
+    int _covered = 0;
+    // The frame as recorded, and what EndFrame works out from it.
+    std::vector<Command> _commands;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+    std::vector<SDL_Rect> _occluders;
+    std::vector<SDL_Rect> _pieces;
+    std::vector<SDL_Rect> _scratch;
+    bool _hasRecordedClip = false;
+    SDL_Rect _recordedClip{};
     // Whether the renderer is SDL's software one, which needs copies cut at the screen's edge.
     bool _isSoftware = false;
     bool _knowsDriver = false;

@@ -71,22 +71,18 @@ void Renderer::Render() {
     _stats = {};
     Camera* camera = Camera::Main();
     const Color background = camera ? camera->BackgroundColor() : Color::Black();
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>(background.r * 255.0f + 0.5f),
-                           static_cast<Uint8>(background.g * 255.0f + 0.5f),
-                           static_cast<Uint8>(background.b * 255.0f + 0.5f), 255);
-    SDL_RenderClear(_renderer);
     _context.BeginFrame(_renderer, camera, Screen::Width(), Screen::Height());
+    _context.Clear(background);
 
     CollectLayers(_layers);
     for (const DrawLayer& layer : _layers) {
         DrawSubtree(*layer.root, layer.isWorld);
     }
-    SDL_RenderSetClipRect(_renderer, nullptr);
+    _context.EndFrame();
     _stats.layers = static_cast<int>(_layers.size());
     _stats.drawCalls = _context.DrawCalls();
     _stats.culled = _context.Culled();
+    _stats.covered = _context.Covered();
 }
 
 void Renderer::CollectLayers(std::vector<DrawLayer>& out) {

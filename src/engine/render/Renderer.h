@@ -19,7 +19,8 @@ class Node;
 // layer drawn after the canvases of negative order and before the others, so a default canvas
 // overlays the world and a background canvas goes with order -1. Within a layer, sibling order
 // is draw order; inactive nodes are skipped, canvas group alpha multiplies down the tree, rect
-// masks clip, and what falls off screen is not sent to SDL. An idle frame allocates nothing.
+// masks clip, and what falls off screen is not sent to SDL, nor what opaque drawing above
+// covers (see RenderContext::EndFrame). An idle frame allocates nothing.
 //
 // The application owns the one renderer and, with it, the SDL_Renderer; textures ask for the
 // current one (Current()) when they upload. Main thread only.
@@ -67,6 +68,7 @@ public:
         int graphics = 0;   // Draw calls made on graphics
         int drawCalls = 0;  // SDL copies and fills
         int culled = 0;     // pictures skipped as outside the screen or the clip
+        int covered = 0;    // SDL calls left out because opaque drawing above covered them
     };
     const FrameStats& LastFrameStats() const { return _stats; }
 

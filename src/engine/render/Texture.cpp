@@ -30,6 +30,41 @@ bool IsOpaque(const SDL_Surface* surface, const SDL_Rect& area) {
     return true;
 }
 
+// The look of each BlockSize square of the surface, for Texture::Look.
+template <typename Flags, typename Colours>
+void ScanBlocks(const SDL_Surface* surface, int columns, int rows, Flags& flags, Colours& colours,
+                std::uint8_t opaqueFlag, std::uint8_t uniformFlag) {
+    constexpr int Block = Texture::BlockSize;
+    flags.assign(static_cast<std::size_t>(columns) * rows, 0);
+    colours.assign(static_cast<std::size_t>(columns) * rows, 0);
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const int x0 = bx * Block;
+            const int y0 = by * Block;
+            const int x1 = std::min(x0 + Block, surface->w);
+            const int y1 = std::min(y0 + Block, surface->h);
+            const auto pixelAt = [&](int x, int y) {
+                return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                              static_cast<std::ptrdiff_t>(y) * surface->pitch)[x];
+            };
+            const std::uint32_t first = pixelAt(x0, y0);
+            std::uint32_t alpha = 0xFF000000u;
+            bool uniform = true;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t pixel = pixelAt(x, y);
+                    alpha &= pixel;
+                    uniform = uniform && pixel == first;
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(by) * columns + bx;
+            flags[at] = static_cast<std::uint8_t>(((alpha & 0xFF000000u) == 0xFF000000u ? opaqueFlag : 0) |
+                                                  (uniform ? uniformFlag : 0));
+            colours[at] = first;
+        }
+    }
+}
+
 SDL_Texture* Upload(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& area) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
@@ -88,6 +123,12 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
             texture->_tiles.push_back({tile, area, IsOpaque(converted, area)});
         }
     }
+    if (!failed && converted->w * converted->h <= BlockLookPixels) {
+        texture->_blockColumns = (converted->w + BlockSize - 1) / BlockSize;
+        const int rows = (converted->h + BlockSize - 1) / BlockSize;
+        ScanBlocks(converted, texture->_blockColumns, rows, texture->_blockFlags, texture->_blockColours, BlockOpaque,
+                   BlockUniform);
+    }
     if (locked) {
         SDL_UnlockSurface(converted);
     }
@@ -109,6 +150,51 @@ Texture::~Texture() {
     for (const Tile& tile : _tiles) {
         SDL_DestroyTexture(tile.texture);
     }
+}
+
+Texture::AreaLook Texture::Look(const SDL_Rect& area) const {
+    AreaLook look;
+    const int x0 = std::max(area.x, 0);
+    const int y0 = std::max(area.y, 0);
+    const int x1 = std::min(area.x + area.w, _width);
+    const int y1 = std::min(area.y + area.h, _height);
+    if (x1 <= x0 || y1 <= y0) {
+        return look;
+    }
+    if (_blockFlags.empty()) {
+        look.isOpaque = true;
+        for (const Tile& tile : _tiles) {
+            const bool touches = tile.rect.x < x1 && x0 < tile.rect.x + tile.rect.w && tile.rect.y < y1 &&
+                                 y0 < tile.rect.y + tile.rect.h;
+            if (touches && !tile.isOpaque) {
+                look.isOpaque = false;
+                break;
+            }
+        }
+        return look;
+    }
+    look.isOpaque = true;
+    look.isUniform = true;
+    bool first = true;
+    for (int by = y0 / BlockSize; by <= (y1 - 1) / BlockSize; ++by) {
+        for (int bx = x0 / BlockSize; bx <= (x1 - 1) / BlockSize; ++bx) {
+            const std::size_t at = static_cast<std::size_t>(by) * _blockColumns + bx;
+            const std::uint8_t flags = _blockFlags[at];
+            look.isOpaque = look.isOpaque && (flags & BlockOpaque) != 0;
+            if (look.isUniform) {
+                if ((flags & BlockUniform) == 0 || (!first && _blockColours[at] != look.colour)) {
+                    look.isUniform = false;
+                } else {
+                    look.colour = _blockColours[at];
+                }
+            }
+            first = false;
+            if (!look.isOpaque && !look.isUniform) {
+                return look;
+            }
+        }
+    }
+    return look;
 }
 
 bool Texture::IsValid() const {

@@ -183,6 +183,33 @@ TEST_F(RendererTest, PicturesOffScreenAreNotSentToTheDevice) {
     EXPECT_EQ(stats.drawCalls, 1);
 }
 
+TEST_F(RendererTest, WhatOpaqueDrawingAboveCoversIsLeftOutAndTheFrameLooksTheSame) {
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    Box(canvas->GetNode(), "Under", {0.0f, 0.0f}, {100.0f, 100.0f}, Color::Rgb(255, 0, 0));
+    // Half of it under the cover: drawn where it shows.
+    Box(canvas->GetNode(), "Partly", {80.0f, 0.0f}, {100.0f, 40.0f}, Color::Rgb(0, 255, 0));
+    Image* cover = Box(canvas->GetNode(), "Cover", {0.0f, 0.0f}, {120.0f, 120.0f}, Color::Rgb(255, 255, 255));
+    app.StepFrames(1);
+    EXPECT_EQ(app.App().GetRenderer()->LastFrameStats().covered, 1);
+    const SDL_Color middle = Center();
+    EXPECT_EQ(middle.r, 255);
+    EXPECT_EQ(middle.g, 255);
+    EXPECT_EQ(middle.b, 255);
+    // The screen's centre is (135, 240): "Partly" shows from x = 195 to 265.
+    const SDL_Color beside = app.PixelAt(220, 240);
+    EXPECT_EQ(beside.r, 0);
+    EXPECT_EQ(beside.g, 255);
+    EXPECT_EQ(app.PixelAt(270 - 1, 240).g, 0);
+
+    // A cover that lets some light through hides nothing.
+    cover->SetColor(Color{1.0f, 1.0f, 1.0f, 0.5f});
+    app.StepFrames(1);
+    EXPECT_EQ(app.App().GetRenderer()->LastFrameStats().covered, 0);
+    const SDL_Color mixed = Center();
+    EXPECT_EQ(mixed.r, 255);
+    EXPECT_NEAR(mixed.g, 128, 1);
+}
+
 TEST_F(RendererTest, APictureZoomedPastEveryEdgeOfTheScreenShowsTheRightTexelsUpToTheEdges) {
     // 4 x 4 texels of distinct colours, each 400 pixels on screen: far more than the screen, so
     // the copy is cut to what shows, and texel boundaries cross every edge of the screen.

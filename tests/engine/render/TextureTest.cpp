@@ -114,5 +114,50 @@ TEST(TextureLifetimeTest, TextureOutlivingItsRendererTurnsInvalidInsteadOfDangli
     texture.reset();  // frees nothing twice
 }
 
+
+TEST_F(TextureTest, AnAreaIsKnownOpaqueAndOfOneColourOnlyWhenEveryPixelOfItIs) {
+    // A 40 x 40 panel: white, with a see-through 6-pixel frame and one grey pixel at (30, 30).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool frame = x < 6 || y < 6 || x >= 34 || y >= 34;
+            const Uint8 value = x == 30 && y == 30 ? 128 : 255;
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] =
+                SDL_MapRGBA(surface->format, value, value, value, frame ? 0 : 255);
+        }
+    }
+    auto texture = Texture::FromSurface(surface);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(texture);
+    const struct {
+        SDL_Rect area;
+        bool opaque, uniform;
+    } cases[] = {
+        {{8, 8, 20, 20}, true, true},     // the white middle
+        {{8, 8, 24, 24}, true, false},    // takes in the grey pixel
+        {{2, 8, 10, 10}, false, false},   // reaches into the frame
+        {{0, 0, 40, 40}, false, false},   // the whole
+        {{36, 36, 20, 20}, false, true},  // past the edge: only the see-through frame inside counts
+    };
+    for (const auto& c : cases) {
+        const Texture::AreaLook look = texture->Look(c.area);
+        EXPECT_EQ(look.isOpaque, c.opaque) << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h;
+        EXPECT_EQ(look.isUniform, c.uniform) << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h;
+    }
+    EXPECT_EQ(texture->Look({8, 8, 20, 20}).colour, 0xFFFFFFFFu);
+    EXPECT_FALSE(texture->Look({50, 50, 4, 4}).isOpaque);
+}
+
+TEST_F(TextureTest, ABigPictureKnowsOnlyWhetherItsTilesAreOpaque) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1024, 520, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 20, 30, 255));
+    auto texture = Texture::FromSurface(surface);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(texture);
+    const Texture::AreaLook look = texture->Look({100, 100, 50, 50});
+    EXPECT_TRUE(look.isOpaque);
+    EXPECT_FALSE(look.isUniform);
+}
+
 }  // namespace
 }  // namespace orvia
