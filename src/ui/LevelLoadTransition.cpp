@@ -12,6 +12,7 @@
 #include "ui/PopupManager.h"
 #include "ui/ViewScene.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -19,7 +20,18 @@ namespace orvia {
 
 LevelLoadTransition::LevelLoadTransition(std::shared_ptr<Level> data) : _data(std::move(data)) {}
 
-Task<> LevelLoadTransition::StartLoad() { co_await ShowBlocker(true); }
+Task<> LevelLoadTransition::StartLoad() {
+    _started = std::chrono::steady_clock::now();
+    // Takes the indicator and begins its fade-in.
+    Task<> shown = ShowBlocker(true);
+    // The content loads while the indicator fades in: the picture is decoded and uploaded by the
+    // time the old scene goes, instead of after it. LoadProcess takes up this first attempt.
+    if (_data) {
+        _firstAttempt = _data->LoadResources([this](float progress) { SetProgress(progress); });
+    }
+    co_await shown;
+    _shown = std::chrono::steady_clock::now();
+}
 
 template <typename TPopup>
 Task<bool> LevelLoadTransition::AskRetry() {
@@ -40,7 +52,9 @@ Task<bool> LevelLoadTransition::LoadProcess() {
     while (true) {
         LoadResult result = LoadResult::Canceled;
         try {
-            Task<LoadResult> loading = _data->LoadResources([this](float progress) { SetProgress(progress); });
+            Task<LoadResult> loading = _firstAttempt ? std::move(*_firstAttempt)
+                                                     : _data->LoadResources([this](float progress) { SetProgress(progress); });
+            _firstAttempt.reset();
             result = co_await loading;
         } catch (const OperationCanceledException&) {
             result = LoadResult::Canceled;
@@ -52,6 +66,7 @@ Task<bool> LevelLoadTransition::LoadProcess() {
             result = LoadResult::ContentIssue;
         }
         _result = result;
+        _loaded = std::chrono::steady_clock::now();
         bool retry = false;
         if (result == LoadResult::ConnectionLost) {
             Task<bool> asked = AskRetry<NoInternetPopup>();
@@ -77,6 +92,11 @@ Task<> LevelLoadTransition::LoadComplete(ViewScene* loadedScene) {
             if (auto* screen = dynamic_cast<ILevelScreen*>(loadedScene)) {
                 Task<> initializing = screen->Init(_data);
                 co_await initializing;
+                const auto now = std::chrono::steady_clock::now();
+                const auto ms = [](auto span) { return std::chrono::duration<double, std::milli>(span).count(); };
+                Log::Info("{} {}: items active after {:.1f} ms, {:.1f} ms without the fade-in (content loaded at "
+                          "{:.1f} ms)",
+                          OpenedLine, _data->Name(), ms(now - _started), ms(now - _shown), ms(_loaded - _shown));
             }
         }
         if (loadedScene) {

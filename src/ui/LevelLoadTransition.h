@@ -1,23 +1,32 @@
 #pragma once
 
 #include "content/LoadResult.h"
+#include "tasks/Task.h"
 #include "ui/ScreenTransition.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace orvia {
 
 class Level;
 
 // The switch to "Level" for one level: the loading indicator, with its progress bar, covers the
-// switch while the level's content is transferred and opened (Level::LoadResources) at the same
-// time as the scene loads. A lost connection offers the no-internet popup and a server failure
+// switch while the level's content is transferred and opened (Level::LoadResources), which
+// begins as the indicator starts to fade in and goes on while the scene loads. A lost connection offers the no-internet popup and a server failure
 // the server-error popup above the indicator; retry loads again, closing them fails the switch
 // and the scene that was left comes back. Broken content and a cancelled load fail it without a
 // popup. Once the content is there the level screen is given the level before it prepares
 // itself. Made for one switch. Main thread only.
+//
+// How long the player waited is written once the items are active ("[Level open] ..."): from
+// the start of the switch, and without the indicator's fade-in, which the switch waits for
+// before it leaves the old scene (OpenedLine; the level benchmark reads it).
 class LevelLoadTransition final : public ScreenTransition {
 public:
+    static constexpr const char* OpenedLine = "[Level open]";
+
     explicit LevelLoadTransition(std::shared_ptr<Level> data);
 
     Task<> StartLoad() override;
@@ -35,6 +44,12 @@ private:
 
     const std::shared_ptr<Level> _data;
     LoadResult _result = LoadResult::Canceled;
+    // The load begun while the indicator fades in, until LoadProcess awaits it.
+    std::optional<Task<LoadResult>> _firstAttempt;
+    // Real time on purpose: what the player waits, whatever the game clock does.
+    std::chrono::steady_clock::time_point _started{};
+    std::chrono::steady_clock::time_point _shown{};
+    std::chrono::steady_clock::time_point _loaded{};
 };
 
 }  // namespace orvia

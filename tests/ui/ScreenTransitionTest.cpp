@@ -114,6 +114,19 @@ TEST_F(ScreenTransitionTest, ALevelWithItsContentIsGivenToTheLevelScreenBeforeIt
     EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath()));
 }
 
+TEST_F(ScreenTransitionTest, TheLevelsContentLoadsWhileTheIndicatorFadesIn) {
+    OpenLevel();
+    flow.App().StepFrames(2);
+    // The main screen is still there under the fading indicator, and the content is on its way.
+    ASSERT_NE(Indicator(), nullptr);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), MainScene);
+    EXPECT_TRUE(level->Content().IsLoading() || level->Content().IsLoaded());
+    ASSERT_TRUE(PumpUntilSwitched());
+    EXPECT_EQ(transition->Result(), LoadResult::Success);
+    // The one load served the switch: the screen was given the level once.
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Init " + level->Name(), "OpenStart covered"}));
+}
+
 TEST_F(ScreenTransitionTest, OfflineTheNoInternetPopupOpensAboveTheIndicatorAndRetryLoadsAgain) {
     ASSERT_TRUE(flow.Server().SetRefusing(true));
     OpenLevel();

@@ -548,7 +548,10 @@ void RenderContext::Clear(Color color) {
                          static_cast<Uint8>(color.b * 255.0f + 0.5f), 255});
     _hasRecordedClip = clipped;
     if (!_commands.empty()) {
-        _commands.back().isClear = true;
+        Command& clear = _commands.back();
+        clear.isClear = true;
+        // GL clears a whole screen faster than it fills any part of it.
+        clear.isSplittable = _isSoftware;
     }
 }
 
@@ -686,7 +689,9 @@ void RenderContext::Draw(const Command& command) {
         case Command::Kind::Fill: {
             SDL_SetRenderDrawBlendMode(_renderer, command.blend);
             SDL_SetRenderDrawColor(_renderer, command.color.r, command.color.g, command.color.b, command.color.a);
-            if (parts) {
+            if (command.isClear && !parts) {
+                SDL_RenderClear(_renderer);
+            } else if (parts) {
                 SDL_RenderFillRects(_renderer, parts, command.pieceCount);
             } else {
                 SDL_RenderFillRectF(_renderer, &command.destination);

@@ -141,7 +141,7 @@ private:
         int firstPiece = 0;
         int pieceCount = 0;  // parts in _pieces to draw instead of the whole; 0: the whole
     };
-    static constexpr std::size_t MaxPieces = 16;
+    static constexpr std::size_t MaxPieces = 48;
     static constexpr std::size_t MaxOccluders = 32;
     static constexpr int MinOccluderPixels = 1024;
 
