@@ -22,6 +22,16 @@ Task<std::shared_ptr<BundleArchive>> OpenOnWorker(std::filesystem::path path) {
     co_return archive;
 }
 
+Task<std::shared_ptr<BundleArchive>> OpenBytesOnWorker(std::string bytes, std::string name) {
+    co_await SwitchToThreadPool();
+    std::string error;
+    std::shared_ptr<BundleArchive> archive = BundleArchive::OpenBytes(std::move(bytes), name, error);
+    if (!archive) {
+        Log::Warning("[Bundle loader] Can't open {}: {}", name, error);
+    }
+    co_return archive;
+}
+
 Task<std::optional<std::vector<std::uint8_t>>> ReadOnWorker(std::shared_ptr<BundleArchive> bundle, std::string name) {
     co_await SwitchToThreadPool();
     std::vector<std::uint8_t> bytes;
@@ -44,6 +54,13 @@ Task<std::shared_ptr<BundleArchive>> AsyncBundleLoader::LoadFromFile(std::filesy
     // Finished on the worker; this frame, awaiting from the main thread, resumes through the
     // main-thread queue in a later drain, never inside the worker's job.
     Task<std::shared_ptr<BundleArchive>> opening = OpenOnWorker(std::move(path));
+    std::shared_ptr<BundleArchive> archive = co_await opening;
+    co_return archive;
+}
+
+Task<std::shared_ptr<BundleArchive>> AsyncBundleLoader::LoadFromBytes(std::string bytes, std::string name) {
+    co_await SwitchToMainThread();
+    Task<std::shared_ptr<BundleArchive>> opening = OpenBytesOnWorker(std::move(bytes), std::move(name));
     std::shared_ptr<BundleArchive> archive = co_await opening;
     co_return archive;
 }

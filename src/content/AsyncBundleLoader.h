@@ -21,6 +21,8 @@ public:
     // The archive opened from `path`; nothing when there is no such file or it is not an archive
     // that can be read (the reason goes to the log).
     static Task<std::shared_ptr<BundleArchive>> LoadFromFile(std::filesystem::path path);
+    // The archive held in `bytes` (`name` stands for it in logs), opened the same way.
+    static Task<std::shared_ptr<BundleArchive>> LoadFromBytes(std::string bytes, std::string name);
 
     // The bytes of the entry `name`; nothing, with the reason in the log, when the archive has no
     // such (safe) entry or it cannot be read. Not used by the game: level data is read by

@@ -79,6 +79,30 @@ std::unique_ptr<BundleArchive> BundleArchive::Open(const std::filesystem::path& 
     return std::unique_ptr<BundleArchive>(new BundleArchive(path, archive));
 }
 
+std::unique_ptr<BundleArchive> BundleArchive::OpenBytes(std::string bytes, std::filesystem::path name,
+                                                      std::string& error) {
+    auto held = std::make_shared<const std::string>(std::move(bytes));
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(held->data(), held->size(), 0, &zipError);
+    if (!source) {
+        error = std::string("not a readable zip archive (") + zip_error_strerror(&zipError) + ")";
+        zip_error_fini(&zipError);
+        return nullptr;
+    }
+    zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
+    if (!archive) {
+        error = std::string("not a readable zip archive (") + zip_error_strerror(&zipError) + ")";
+        zip_error_fini(&zipError);
+        zip_source_free(source);
+        return nullptr;
+    }
+    zip_error_fini(&zipError);
+    std::unique_ptr<BundleArchive> opened(new BundleArchive(std::move(name), archive));
+    opened->_bytes = std::move(held);
+    return opened;
+}
+
 bool BundleArchive::IsSafeEntryName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name.front() == '/') {
         return false;

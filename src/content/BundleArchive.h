@@ -38,6 +38,9 @@ public:
 
     // Opens the archive at `path`; on failure returns nullptr and says why in `error`.
     static std::unique_ptr<BundleArchive> Open(const std::filesystem::path& path, std::string& error);
+    // Opens an archive held in memory (a bundle that could not be cached); `name` stands for its
+    // path in logs. The archive keeps the bytes.
+    static std::unique_ptr<BundleArchive> OpenBytes(std::string bytes, std::filesystem::path name, std::string& error);
 
     // Writes a new archive holding exactly `entries` (replacing any file at `path`). The file is
     // written next to its destination and renamed into place, so a reader never sees half an
@@ -66,6 +69,8 @@ private:
     BundleArchive(std::filesystem::path path, zip* archive);
 
     std::filesystem::path _path;
+    // The bytes of an archive opened from memory; libzip reads them until the archive goes.
+    std::shared_ptr<const std::string> _bytes;
     zip* _archive = nullptr;
     std::vector<std::string> _entryNames;
     mutable std::mutex _mutex;

@@ -5,9 +5,12 @@
 #include "content/RemoteLoadManager.h"
 #include "content/Verbose.h"
 #include "engine/core/Log.h"
+#include "save/DataStorage.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -40,6 +43,9 @@ Task<LoadResult> LevelContent::Run(std::shared_ptr<LevelContent> self) {
     const std::uint64_t unloads = self->_unloads;
     const auto overtaken = [&self, unloads] { return self->_unloads != unloads; };
 
+    // Set when the bundle downloaded but could not be cached (a full or read-only disk): the
+    // level is then played from memory, and downloaded again next time.
+    std::optional<std::string> inMemory;
     if (!self->IsCached()) {
         const std::weak_ptr<LevelContent> weak = self;
         self->_loadingProcess = LoadingPool::Schedule(
@@ -51,7 +57,18 @@ Task<LoadResult> LevelContent::Run(std::shared_ptr<LevelContent> self) {
         Task<LoadResult> transfer = self->_loadingProcess->WaitForResult();
         const LoadResult result = co_await transfer;
         self->_loadingProcess.reset();
-        if (result != LoadResult::Success) {
+        if (result == LoadResult::ServerUnavailable && !DataStorage::CanWriteBeside(self->_localPath)) {
+            Log::Warning("[Level content] {} can't be cached (the data folder can't be written); it is played "
+                         "from memory",
+                         self->_name);
+            Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(self->_remotePath);
+            std::pair<LoadResult, std::string> downloaded = co_await download;
+            if (downloaded.first != LoadResult::Success) {
+                logger.LogFailed(self->_name, downloaded.first, TransferStep);
+                co_return downloaded.first;
+            }
+            inMemory = std::move(downloaded.second);
+        } else if (result != LoadResult::Success) {
             logger.LogFailed(self->_name, result, TransferStep);
             co_return result;
         }
@@ -62,7 +79,9 @@ Task<LoadResult> LevelContent::Run(std::shared_ptr<LevelContent> self) {
         logger.LogFailed(self->_name, LoadResult::Canceled, ReadStep);
         co_return LoadResult::Canceled;
     }
-    Task<std::shared_ptr<BundleArchive>> opening = AsyncBundleLoader::LoadFromFile(self->_localPath);
+    Task<std::shared_ptr<BundleArchive>> opening =
+        inMemory ? AsyncBundleLoader::LoadFromBytes(std::move(*inMemory), self->_localPath.string())
+                 : AsyncBundleLoader::LoadFromFile(self->_localPath);
     std::shared_ptr<BundleArchive> bundle = co_await opening;
     if (overtaken()) {
         logger.LogFailed(self->_name, LoadResult::Canceled, ReadStep);

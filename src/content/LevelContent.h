@@ -20,7 +20,10 @@ namespace orvia {
 // and read into LevelData. States: not cached → Load → cached and loaded → Unload → cached → Load
 // opens the cached file again without a download; Delete goes back to not cached. A cached file
 // that does not open as an archive is deleted (the next attempt downloads it again); a bundle
-// whose level data cannot be read is closed and its file kept.
+// whose level data cannot be read is closed and its file kept. A bundle that downloads but cannot
+// be cached, because the data folder cannot be written (a full or read-only disk), is downloaded
+// again into memory and played from there: the player keeps playing, and the save notice tells
+// them why nothing is kept.
 //
 // Loading is logged through Verbose::ResourceLoader: the success line, or the failed step
 // ("Transfer from remote", "Read bundle", "Parse bundle") with the result. A Load while another

@@ -1,11 +1,14 @@
 #include "content/RemoteLoadManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/Resources.h"
+#include "save/DataStorage.h"
 #include "save/SaveManager.h"
 #include "tasks/Awaitables.h"
 
 #include <filesystem>
 #include <mutex>
+#include <span>
 
 namespace orvia {
 
@@ -92,6 +95,19 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_pt
             Task<LoadResult> transfer =
                 service->TransferBundle(remotePath, localPath, nullptr, cancellationToken, HttpBodyEnd::KnownOrClosed);
             const LoadResult result = co_await transfer;
+            if (result == LoadResult::ServerUnavailable && !DataStorage::CanWriteBeside(localPath)) {
+                // The picture can't be cached (a full or read-only disk): it is shown from memory.
+                Task<std::pair<LoadResult, std::string>> download = LoadBytes(remotePath);
+                const std::pair<LoadResult, std::string> downloaded = co_await download;
+                if (downloaded.first != LoadResult::Success) {
+                    co_return nullptr;
+                }
+                surface = Resources::DecodeImage(std::as_bytes(std::span(downloaded.second)), remotePath);
+                if (!surface) {
+                    co_return nullptr;
+                }
+                break;
+            }
             if (result == LoadResult::ConnectionLost || result == LoadResult::ServerUnavailable) {
                 co_return nullptr;
             }

@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -233,6 +235,23 @@ std::size_t DataStorage::SweepTemporaryFiles(IClock::WallTime olderThan) {
         Log::Info("[DataStorage] Removed {} leftover temporary files", removed);
     }
     return removed;
+}
+
+bool DataStorage::CanWriteBeside(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    static std::atomic<std::uint64_t> probes{0};
+    // Shaped like a download's temporary, but of a target of its own.
+    const std::filesystem::path probe =
+        file.parent_path() / (".write-probe." + std::to_string(++probes) + ".part");
+    FILE* out = std::fopen(probe.c_str(), "wb");
+    if (!out) {
+        return false;
+    }
+    const bool isWritten = std::fputc('x', out) != EOF && std::fflush(out) == 0;
+    const bool isClosed = std::fclose(out) == 0;
+    std::filesystem::remove(probe, ec);
+    return isWritten && isClosed;
 }
 
 }  // namespace orvia

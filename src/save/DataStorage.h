@@ -76,6 +76,10 @@ public:
     static std::size_t SweepTemporaryFiles(IClock::WallTime olderThan);
     // Whether a file name is one of those temporaries.
     static bool IsTemporaryFileName(std::string_view name);
+    // Whether a file can be written in the folder of `file` right now: a probe
+    // (".write-probe.<n>.part", which the sweep would remove) is written, flushed and removed.
+    // False on a full or read-only disk, or where the folder cannot be made.
+    static bool CanWriteBeside(const std::filesystem::path& file);
 };
 
 }  // namespace orvia

@@ -9,6 +9,7 @@
 
 #include "content/BundleTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,39 @@ TEST_F(LevelContentTest, ServerFailuresAreTheResultAndLeaveNoFile) {
                                                            ", Step: Transfer from remote"});
     }
     server.SetRefusing(false);
+}
+
+// A data folder that can't be written (here a file stands where the cache folder should be, as
+// tests can't take write permission from root) must not keep the player out of a level: the
+// bundle is played from memory, and nothing is cached.
+TEST_F(LevelContentTest, ABundleThatCannotBeCachedIsPlayedFromMemory) {
+    std::filesystem::remove_all(DataStorage::ContentDirectory());
+    testing::WriteText(DataStorage::ContentDirectory(), "not a folder");
+    // The data folder outlives the case: the folder comes back for the cases after it.
+    struct Restore {
+        ~Restore() {
+            std::filesystem::remove(DataStorage::ContentDirectory());
+            std::filesystem::create_directories(DataStorage::ContentDirectory());
+        }
+    } restore;
+    const auto content = ContentOf(plain);
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+    ASSERT_TRUE(content->IsLoaded());
+    EXPECT_EQ(static_cast<int>(content->Data()->Items().size()), plain.ItemCount);
+    EXPECT_FALSE(content->IsCached());
+    EXPECT_EQ(BundleRequests(), 1u);
+    EXPECT_TRUE(log.Contains("played from memory"));
+
+    // A server failure is still one, with a folder that can be written as without.
+    content->Unload();
+    server.AddFault([] {
+        ContentFaultRule rule;
+        rule.Kind = ContentFault::Status;
+        rule.Status = 500;
+        return rule;
+    }());
+    EXPECT_EQ(app->Await(content->Load()), LoadResult::ServerUnavailable);
+    EXPECT_FALSE(content->IsLoaded());
 }
 
 TEST_F(LevelContentTest, ACachedBundleThatCannotBeUsedIsAContentIssueAndLeavesNothingLoaded) {

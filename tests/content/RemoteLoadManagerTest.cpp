@@ -244,6 +244,22 @@ const SpriteCase SpriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, RemoteLoadManagerSpriteTest, ::testing::ValuesIn(SpriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using RemoteLoadManagerUncachedSpriteTest = RemoteLoadManagerSpriteTest;
+
+// A preview folder that can't be written (a file stands in its place) still shows the picture,
+// from memory, and keeps nothing.
+TEST_F(RemoteLoadManagerUncachedSpriteTest, APictureThatCannotBeCachedIsShownFromMemory) {
+    const std::filesystem::path local = DataStorage::LevelPreviewPath("house");
+    std::filesystem::remove_all(local.parent_path());
+    WriteText(local.parent_path(), "not a folder");
+    Task<std::unique_ptr<SpriteSource>> task = RemoteLoadManager::LoadSprite(local, "previews/house.jpg", {});
+    ASSERT_TRUE(Finish(task));
+    ASSERT_TRUE(task.Result());
+    EXPECT_EQ(task.Result()->Data()->PixelSize(), Vec2(PictureWidth, PictureHeight));
+    EXPECT_FALSE(std::filesystem::is_directory(local.parent_path()));
+    EXPECT_EQ(_server.RequestCount(), 1u) << "one download into memory after the cache refused it";
+}
+
 using RemoteLoadManagerUnannouncedSpriteTest = RemoteLoadManagerSpriteTest;
 
 // A server that announces no length and ends each picture by closing the connection: the whole
