@@ -61,7 +61,12 @@ Task<LoadResult> LevelContent::Run(std::shared_ptr<LevelContent> self) {
             Log::Warning("[Level content] {} can't be cached (the data folder can't be written); it is played "
                          "from memory",
                          self->_name);
-            Task<std::pair<LoadResult, std::string>> download = RemoteLoadManager::LoadBytes(self->_remotePath);
+            // One request, limited like the transfer (idle time, the application's end), with its
+            // progress on the bar.
+            const std::shared_ptr<WebSpacesService> service = RemoteLoadManager::RemoteService();
+            Task<std::pair<LoadResult, std::string>> download =
+                service->Load(self->_remotePath, [weak](float progress) { OnLoadProgressChanged(weak, progress); },
+                              MainThreadHelper::DisposeToken());
             std::pair<LoadResult, std::string> downloaded = co_await download;
             if (downloaded.first != LoadResult::Success) {
                 logger.LogFailed(self->_name, downloaded.first, TransferStep);

@@ -97,7 +97,9 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_pt
             const LoadResult result = co_await transfer;
             if (result == LoadResult::ServerUnavailable && !DataStorage::CanWriteBeside(localPath)) {
                 // The picture can't be cached (a full or read-only disk): it is shown from memory.
-                Task<std::pair<LoadResult, std::string>> download = LoadBytes(remotePath);
+                // One request, limited like the transfer (idle time, the caller's token), not by
+                // the in-memory downloads' thirty seconds.
+                Task<std::pair<LoadResult, std::string>> download = service->Load(remotePath, nullptr, cancellationToken);
                 const std::pair<LoadResult, std::string> downloaded = co_await download;
                 if (downloaded.first != LoadResult::Success) {
                     co_return nullptr;
