@@ -88,7 +88,9 @@ Task<> LevelLoadTransition::LoadComplete(ViewScene* loadedScene) {
     std::exception_ptr failure;
     try {
         if (_result == LoadResult::Success) {
-            co_await EndOfFrame();
+            // The switch calls this in the end-of-frame pass of the frame after the scene came
+            // (UIManager waited for it): the level screen has had its frame, and waiting for the
+            // end of yet another would only keep the player a frame longer under the indicator.
             if (auto* screen = dynamic_cast<ILevelScreen*>(loadedScene)) {
                 Task<> initializing = screen->Init(_data);
                 co_await initializing;
