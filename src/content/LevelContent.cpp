@@ -57,7 +57,7 @@ Task<LoadResult> LevelContent::Run(std::shared_ptr<LevelContent> self) {
         Task<LoadResult> transfer = self->_loadingProcess->WaitForResult();
         const LoadResult result = co_await transfer;
         self->_loadingProcess.reset();
-        if (result == LoadResult::ServerUnavailable && !DataStorage::CanWriteBeside(self->_localPath)) {
+        if (result == LoadResult::ServerUnavailable && DataStorage::IsDiskFailure(self->_localPath)) {
             Log::Warning("[Level content] {} can't be cached (the data folder can't be written); it is played "
                          "from memory",
                          self->_name);

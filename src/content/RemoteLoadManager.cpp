@@ -95,7 +95,7 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_pt
             Task<LoadResult> transfer =
                 service->TransferBundle(remotePath, localPath, nullptr, cancellationToken, HttpBodyEnd::KnownOrClosed);
             const LoadResult result = co_await transfer;
-            if (result == LoadResult::ServerUnavailable && !DataStorage::CanWriteBeside(localPath)) {
+            if (result == LoadResult::ServerUnavailable && DataStorage::IsDiskFailure(localPath)) {
                 // The picture can't be cached (a full or read-only disk): it is shown from memory.
                 // One request, limited like the transfer (idle time, the caller's token), not by
                 // the in-memory downloads' thirty seconds.

@@ -122,6 +122,9 @@ Task<LoadResult> WebSpacesService::TransferBundleInternal(std::string name, std:
     } catch (const std::exception& error) {
         std::error_code ec;
         std::filesystem::remove(filePath, ec);
+        if (dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+            DataStorage::NoteWriteFailure(filePath);
+        }
         if (!dynamic_cast<const OperationCanceledException*>(&error)) {
             Log::Error("[Remote data loader] Content : {}", name);
             Log::Error("[Remote data loader] Request path : {}", error.what());

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cctype>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -252,6 +254,23 @@ bool DataStorage::CanWriteBeside(const std::filesystem::path& file) {
     const bool isClosed = std::fclose(out) == 0;
     std::filesystem::remove(probe, ec);
     return isWritten && isClosed;
+}
+
+namespace {
+
+std::mutex s_writeFailuresMutex;
+std::set<std::filesystem::path> s_writeFailures;
+
+}  // namespace
+
+void DataStorage::NoteWriteFailure(const std::filesystem::path& file) {
+    const std::lock_guard lock(s_writeFailuresMutex);
+    s_writeFailures.insert(file);
+}
+
+bool DataStorage::TakeWriteFailure(const std::filesystem::path& file) {
+    const std::lock_guard lock(s_writeFailuresMutex);
+    return s_writeFailures.erase(file) > 0;
 }
 
 }  // namespace orvia

@@ -80,6 +80,15 @@ public:
     // (".write-probe.<n>.part", which the sweep would remove) is written, flushed and removed.
     // False on a full or read-only disk, or where the folder cannot be made.
     static bool CanWriteBeside(const std::filesystem::path& file);
+    // A download whose file could not be written (a nearly full disk takes the probe's byte but
+    // not the file) is noted by the transfer; the caller asks once, which forgets it.
+    static void NoteWriteFailure(const std::filesystem::path& file);
+    static bool TakeWriteFailure(const std::filesystem::path& file);
+    // Whether a transfer into `file` that failed did so because of the disk: its write failed,
+    // or nothing can be written beside it now.
+    static bool IsDiskFailure(const std::filesystem::path& file) {
+        return TakeWriteFailure(file) || !CanWriteBeside(file);
+    }
 };
 
 }  // namespace orvia

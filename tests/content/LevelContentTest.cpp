@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +232,39 @@ TEST_F(LevelContentTest, ABundleThatCannotBeCachedIsPlayedFromMemory) {
     }());
     EXPECT_EQ(app->Await(content->Load()), LoadResult::ServerUnavailable);
     EXPECT_FALSE(content->IsLoaded());
+}
+
+// A nearly full disk takes a byte but not a bundle: the download's own write failure tells the
+// disk from the server, and the level is played from memory. A file size limit stands in for the
+// full disk (writes past it fail with EFBIG).
+TEST_F(LevelContentTest, ABundleThatDoesNotFitOnTheDiskIsPlayedFromMemory) {
+    class FileSizeLimit {
+    public:
+        explicit FileSizeLimit(rlim_t bytes) {
+            getrlimit(RLIMIT_FSIZE, &_saved);
+            _savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = _saved;
+            limit.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &_saved);
+            std::signal(SIGXFSZ, _savedSignal);
+        }
+
+    private:
+        rlimit _saved{};
+        void (*_savedSignal)(int) = SIG_DFL;
+    };
+    const auto content = ContentOf(plain);
+    {
+        const FileSizeLimit limit(1024);
+        EXPECT_EQ(app->Await(content->Load()), LoadResult::Success);
+    }
+    ASSERT_TRUE(content->IsLoaded());
+    EXPECT_EQ(static_cast<int>(content->Data()->Items().size()), plain.ItemCount);
+    EXPECT_FALSE(content->IsCached());
+    EXPECT_TRUE(log.Contains("played from memory"));
 }
 
 TEST_F(LevelContentTest, ACachedBundleThatCannotBeUsedIsAContentIssueAndLeavesNothingLoaded) {
