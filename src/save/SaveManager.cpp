@@ -15,6 +15,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <unistd.h>
+
 namespace orvia {
 
 namespace {
@@ -225,6 +227,32 @@ Event<SaveManager::WriteFailure>& SaveManager::WriteFailed() {
     return event;
 }
 
+namespace {
+
+// A write into a folder that does not exist fails as "no such file". When the folder could not be
+// made because the disk is read-only or out of bounds, the nearest folder that exists tells the
+// real reason: that is the one the player should read.
+std::error_code WhyFolderIsMissing(const std::filesystem::path& path, const std::error_code& error) {
+    if (error != std::errc::no_such_file_or_directory) {
+        return error;
+    }
+    std::error_code ignored;
+    for (std::filesystem::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (std::filesystem::is_directory(folder, ignored)) {
+            if (::access(folder.c_str(), W_OK) != 0) {
+                return std::error_code(errno, std::generic_category());
+            }
+            return error;
+        }
+        if (folder == folder.root_path()) {
+            break;
+        }
+    }
+    return error;
+}
+
+}  // namespace
+
 SaveManager::WriteFailure SaveManager::ClassifyWriteError(const std::error_code& error) {
     if (error == std::errc::no_space_on_device
 #ifdef EDQUOT
@@ -254,7 +282,7 @@ void SaveManager::WriteBytes(const std::filesystem::path& path, std::string_view
         std::lock_guard lock(failed.mutex);
         failed.files.insert_or_assign(key, std::make_pair(path, std::string(bytes)));
     }
-    const WriteFailure reason = ClassifyWriteError(error);
+    const WriteFailure reason = ClassifyWriteError(WhyFolderIsMissing(path, error));
     MainThreadHelper::Run([reason] { WriteFailed().Invoke(reason); });
     // FileUtil has logged the system's reason.
     throw SaveFileError("Can't save " + path.string() + ": " + error.message());
