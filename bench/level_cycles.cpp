@@ -11,6 +11,8 @@
 // folder is fresh, the consent taken as given. The frames keep to real time (downloads and the
 // waits of the script count in game time), so a cycle takes a few seconds.
 
+#include "GameProcess.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,27 +66,21 @@ std::string Script(const std::filesystem::path& marks, int cycles) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    std::string game = (fs::path(argv[0]).parent_path().parent_path() / "orvia").string();
-    std::string content = "build/demo-content";
-    std::string window = "540x960";
+    orvia::bench::GameOptions options(argv[0], "540x960");
     int cycles = 50;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--game" && i + 1 < argc) {
-            game = argv[++i];
-        } else if (arg == "--content" && i + 1 < argc) {
-            content = argv[++i];
-        } else if (arg == "--cycles" && i + 1 < argc) {
+        if (options.Take(i, argc, argv)) {
+            continue;
+        }
+        if (arg == "--cycles" && i + 1 < argc) {
             cycles = std::max(2, std::atoi(argv[++i]));
-        } else if (arg == "--window" && i + 1 < argc) {
-            window = argv[++i];
         } else {
             std::fprintf(stderr, "usage: %s [--game PATH] [--content DIR] [--cycles N] [--window WxH]\n", argv[0]);
             return 2;
         }
     }
-    if (!fs::is_directory(content)) {
-        std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", content.c_str());
+    if (!options.HasContent()) {
         return 1;
     }
     const fs::path root = fs::temp_directory_path() / "orvia-level-cycles-bench";
@@ -94,25 +90,11 @@ int main(int argc, char** argv) {
     std::ofstream(root / "data" / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
     std::ofstream(root / "cycles.script") << Script(root / "marks", cycles);
 
-    const std::vector<std::string> args{game,       "--headless", "--window", window, "--content-dir", content,
+    const std::vector<std::string> args{options.game, "--headless", "--window", options.window, "--content-dir", options.content,
                                         "--data-dir", (root / "data").string(), "--debug-console", "--script",
                                         (root / "cycles.script").string()};
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string log = (root / "game.log").string();
-        std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-        (void)out;
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> raw;
-        for (const std::string& arg : args) {
-            raw.push_back(const_cast<char*>(arg.c_str()));
-        }
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
+    const pid_t child =
+        orvia::bench::StartGame(args, root / "game.log", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     std::vector<double> rss;
     double peak = 0.0;
     const auto start = std::chrono::steady_clock::now();
@@ -136,7 +118,7 @@ int main(int argc, char** argv) {
     }
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
-    std::printf("cycles: %d in %.1f s (%s)\n", cycles, seconds, window.c_str());
+    std::printf("cycles: %d in %.1f s (%s)\n", cycles, seconds, options.window.c_str());
     std::printf("resident after cycle 1:   %7.1f MiB\n", rss.front());
     for (int at : {10, 20, 30, 40}) {
         if (at < cycles) {

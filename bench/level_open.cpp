@@ -14,6 +14,8 @@
 // data folder is fresh and the consent taken as given; the house ads are left out (their server
 // is unreachable), so no interstitial comes between. The frames keep to real time, as in play.
 
+#include "GameProcess.h"
+
 #include "content/BundleArchive.h"
 #include "content/BundleDocument.h"
 #include "content/DecodedBundle.h"
@@ -117,27 +119,21 @@ double DecodeAllInParallel(const std::vector<std::vector<std::uint8_t>>& images)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string game = (fs::path(argv[0]).parent_path().parent_path() / "orvia").string();
-    std::string content = "build/demo-content";
-    std::string window = "1080x1920";
+    orvia::bench::GameOptions options(argv[0], "1080x1920");
     int opens = 8;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--game" && i + 1 < argc) {
-            game = argv[++i];
-        } else if (arg == "--content" && i + 1 < argc) {
-            content = argv[++i];
-        } else if (arg == "--opens" && i + 1 < argc) {
+        if (options.Take(i, argc, argv)) {
+            continue;
+        }
+        if (arg == "--opens" && i + 1 < argc) {
             opens = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--window" && i + 1 < argc) {
-            window = argv[++i];
         } else {
             std::fprintf(stderr, "usage: %s [--game PATH] [--content DIR] [--opens N] [--window WxH]\n", argv[0]);
             return 2;
         }
     }
-    if (!fs::is_directory(content)) {
-        std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", content.c_str());
+    if (!options.HasContent()) {
         return 1;
     }
     const fs::path root = fs::temp_directory_path() / ("orvia-level-open-bench-" + std::to_string(getpid()));
@@ -147,26 +143,11 @@ int main(int argc, char** argv) {
     std::ofstream(root / "open.script") << Script(opens);
     const fs::path log = root / "game.log";
 
-    const std::vector<std::string> args{game,          "--headless", "--window", window, "--content-dir", content,
+    const std::vector<std::string> args{options.game, "--headless", "--window", options.window, "--content-dir", options.content,
                                         "--data-dir",  (root / "data").string(), "--script",
                                         (root / "open.script").string(), "--setting",
                                         "ads_server_url=http://127.0.0.1:9/"};
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-        (void)out;
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> raw;
-        for (const std::string& arg : args) {
-            raw.push_back(const_cast<char*>(arg.c_str()));
-        }
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
+    const pid_t child = orvia::bench::StartGame(args, log, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     int status = 0;
     waitpid(child, &status, 0);
     std::vector<Open> all = ReadOpens(log);
@@ -200,7 +181,7 @@ int main(int argc, char** argv) {
     }
     const double floor = Median(decodes);
     const double open = Median(withoutFade);
-    std::printf("level %s (%s), %d cached opens, medians:\n", all.front().level.c_str(), window.c_str(), opens);
+    std::printf("level %s (%s), %d cached opens, medians:\n", all.front().level.c_str(), options.window.c_str(), opens);
     std::printf("  tap -> items active:                    %7.1f ms\n", Median(totals));
     std::printf("  the same without the fade-in:           %7.1f ms\n", open);
     std::printf("  floor, its %zu images decoded in parallel: %7.1f ms\n", images.size(), floor);

@@ -17,6 +17,8 @@
 // folder is fresh and the consent taken as given. Each run plays the whole script once; the
 // phases' frames of every run are pooled.
 
+#include "GameProcess.h"
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,39 +125,9 @@ bool RunOnce(const std::string& game, const std::string& content, const std::str
         args.push_back("--headless");
     }
     const fs::path log = root / "game.log";
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-        (void)out;
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const std::string& variable : driver.environment) {
-            putenv(const_cast<char*>(variable.c_str()));
-        }
-        if (driver.cores > 0) {
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            sched_getaffinity(0, sizeof(allowed), &allowed);
-            cpu_set_t pinned;
-            CPU_ZERO(&pinned);
-            int taken = 0;
-            for (int cpu = 0; cpu < CPU_SETSIZE && taken < driver.cores; ++cpu) {
-                if (CPU_ISSET(cpu, &allowed)) {
-                    CPU_SET(cpu, &pinned);
-                    ++taken;
-                }
-            }
-            sched_setaffinity(0, sizeof(pinned), &pinned);
-        }
-        std::vector<char*> raw;
-        for (const std::string& arg : args) {
-            raw.push_back(const_cast<char*>(arg.c_str()));
-        }
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
+    std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), driver.environment.begin(), driver.environment.end());
+    const pid_t child = orvia::bench::StartGame(args, log, environment, driver.cores);
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -183,21 +155,16 @@ double At(const std::vector<double>& sorted, double quantile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string game = (fs::path(argv[0]).parent_path().parent_path() / "orvia").string();
-    std::string content = "build/demo-content";
-    std::string window = "1080x1920";
+    orvia::bench::GameOptions options(argv[0], "1080x1920");
     std::string which = "all";
     int cores = 2;
     int runs = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--game" && i + 1 < argc) {
-            game = argv[++i];
-        } else if (arg == "--content" && i + 1 < argc) {
-            content = argv[++i];
-        } else if (arg == "--window" && i + 1 < argc) {
-            window = argv[++i];
-        } else if (arg == "--driver" && i + 1 < argc) {
+        if (options.Take(i, argc, argv)) {
+            continue;
+        }
+        if (arg == "--driver" && i + 1 < argc) {
             which = argv[++i];
         } else if (arg == "--cores" && i + 1 < argc) {
             cores = std::max(1, std::atoi(argv[++i]));
@@ -211,11 +178,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!fs::is_directory(content)) {
-        std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", content.c_str());
+    if (!options.HasContent()) {
         return 1;
     }
-    content = fs::absolute(content).string();
+    const std::string& game = options.game;
+    const std::string content = fs::absolute(options.content).string();
+    const std::string& window = options.window;
     std::vector<Driver> drivers;
     if (which == "software" || which == "all") {
         drivers.push_back({"software", {"SDL_VIDEODRIVER=dummy"}, true, 0});
