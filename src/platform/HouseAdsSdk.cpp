@@ -60,12 +60,30 @@ std::string_view StateName(HouseAdState state) {
 
 }  // namespace
 
-// A creative whose files are in the cache and checked: its pictures decoded (interstitials and
-// banners), or its video's file (rewarded).
+// A picture of an interstitial as downloaded: decoded only when it is about to show (720 x 1280
+// is 3.5 MiB of pixels; its JPEG is under 100 KB).
+struct CompressedPicture {
+    std::filesystem::path File;
+    std::vector<std::uint8_t> Bytes;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
+
+// A creative whose files are in the cache and checked: a banner's pictures decoded (the band
+// turns through them), an interstitial's pictures compressed, or a rewarded video's file.
 struct HouseAdsSdk::Loaded {
     AdCreative Creative;
     std::vector<SurfacePtr> Pictures;
+    std::vector<CompressedPicture> Compressed;
     std::filesystem::path VideoFile;
+
+    std::size_t DecodedBytes() const {
+        std::size_t bytes = 0;
+        for (const SurfacePtr& picture : Pictures) {
+            bytes += static_cast<std::size_t>(picture->pitch) * picture->h;
+        }
+        return bytes;
+    }
 };
 
 struct HouseAdsSdk::Unit {
@@ -366,7 +384,7 @@ Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCre
             ad->VideoFile = target;
         } else {
             std::ifstream in(target, std::ios::binary);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             // The header first: a picture claiming a huge size is refused before it is decoded.
             std::string reason;
             const auto header = ImageHeader::Check(bytes, ImageHeader::MaxSmallImagePixels, reason);
@@ -378,6 +396,8 @@ Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCre
                           " is larger than the network shows";
             } else if (!ImageHeader::IsComplete(bytes)) {
                 problem = "the picture is cut off before its end";
+            } else if (kind == AdCreativeKind::Interstitial) {
+                ad->Compressed.push_back(CompressedPicture{target, std::move(bytes), header->Width, header->Height});
             } else if (SurfacePtr picture = Resources::DecodeImage(std::as_bytes(std::span(bytes)), file.Path)) {
                 ad->Pictures.push_back(std::move(picture));
             } else {
@@ -453,7 +473,7 @@ std::shared_ptr<HouseAdsSdk::Loaded> HouseAdsSdk::TakeForShow(std::string_view a
     std::lock_guard lock(_mutex);
     const auto found = _units.find(adUnitId);
     if (found == _units.end() || found->second.Kind != kind || found->second.State != HouseAdState::Ready ||
-        HouseAdView::Current()) {
+        HouseAdView::Current() || _isPreparingShow) {
         return nullptr;
     }
     Unit& unit = found->second;
@@ -480,13 +500,46 @@ void HouseAdsSdk::ShowInterstitial(std::string_view adUnitId) {
     const float screenAspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / Screen::Height() : 0.5625f;
     std::size_t best = 0;
     float bestDistance = 1e9f;
-    for (std::size_t i = 0; i < ad->Pictures.size(); ++i) {
-        const float aspect = static_cast<float>(ad->Pictures[i]->w) / std::max(1, ad->Pictures[i]->h);
+    for (std::size_t i = 0; i < ad->Compressed.size(); ++i) {
+        const CompressedPicture& picture = ad->Compressed[i];
+        const float aspect = static_cast<float>(picture.Width) / std::max<std::uint32_t>(1, picture.Height);
         const float distance = std::abs(std::log(aspect / screenAspect));
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
         }
+    }
+    // Decoded on a worker; the layer goes up with its picture, by the next frame, so it never shows
+    // empty. No other ad may start meanwhile.
+    _isPreparingShow = true;
+    TasksUtils::AvoidUnobserved(
+        [](std::weak_ptr<HouseAdsSdk> weak, std::string id, std::shared_ptr<Loaded> ad, std::size_t index) -> Task<> {
+            co_await SwitchToThreadPool();
+            const CompressedPicture& file = ad->Compressed[index];
+            SurfacePtr picture = Resources::DecodeImage(std::as_bytes(std::span(file.Bytes)), file.File.filename().string());
+            co_await SwitchToMainThread();
+            if (auto sdk = weak.lock()) {
+                sdk->PresentInterstitial(id, *ad, index, std::move(picture));
+            }
+        }(weak_from_this(), id, std::move(ad), best));
+}
+
+void HouseAdsSdk::PresentInterstitial(const std::string& id, const Loaded& ad, std::size_t index, SurfacePtr picture) {
+    _isPreparingShow = false;
+    if (_stop.stop_requested()) {
+        ShowEnded(id);
+        return;
+    }
+    if (!picture) {
+        // Nothing appears, as when there is nothing to show: the caller gives the show up. The file
+        // goes, so the next load fetches it afresh.
+        const std::filesystem::path& file = ad.Compressed[index].File;
+        Log::Warning("[House ads] [{}] interstitial {} cannot be shown: {} does not decode", id, ad.Creative.Id,
+                     file.filename().string());
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        ShowEnded(id);
+        return;
     }
     std::weak_ptr<HouseAdsSdk> weak = weak_from_this();
     HouseAdCallbacks callbacks;
@@ -498,9 +551,8 @@ void HouseAdsSdk::ShowInterstitial(std::string_view adUnitId) {
         }
     };
     callbacks.Clicked = [](const std::string& url) { UrlOpener::Open(url); };
-    HouseAdView::ShowPicture(std::move(ad->Pictures[best]), ad->Creative.ClickUrl, ad->Creative.CloseDelay,
-                             std::move(callbacks));
-    Log::Info("[House ads] [{}] interstitial {} shown", id, ad->Creative.Id);
+    HouseAdView::ShowPicture(std::move(picture), ad.Creative.ClickUrl, ad.Creative.CloseDelay, std::move(callbacks));
+    Log::Info("[House ads] [{}] interstitial {} shown", id, ad.Creative.Id);
     InterstitialDisplayed.Invoke(id);
 }
 
@@ -637,6 +689,9 @@ void HouseAdsSdk::ShowMediationDebugger() {
             if (unit.LastLoadTime) {
                 line += ", last took " + std::to_string(unit.LastLoadTime->count()) + " ms";
             }
+            if (unit.DecodedBytes > 0) {
+                line += ", " + std::to_string((unit.DecodedBytes + 1023) / 1024) + " KB of pictures decoded";
+            }
             if (unit.LastError) {
                 line += "\n    last error " + std::string(AdErrorCodeName(*unit.LastError)) + ": " + unit.LastErrorText;
             }
@@ -661,6 +716,7 @@ std::vector<HouseAdUnitStatus> HouseAdsSdk::Status() const {
         status.LastLoadTime = unit.LastLoadTime;
         status.LoadsSucceeded = unit.LoadsSucceeded;
         status.LoadsFailed = unit.LoadsFailed;
+        status.DecodedBytes = unit.Ready ? unit.Ready->DecodedBytes() : 0;
         list.push_back(std::move(status));
     }
     return list;

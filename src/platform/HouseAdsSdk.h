@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "platform/AdInventory.h"
+#include "engine/io/Resources.h"
 #include "platform/IAdsSdk.h"
 #include "tasks/Task.h"
 
@@ -38,6 +39,9 @@ struct HouseAdUnitStatus {
     std::optional<std::chrono::milliseconds> LastLoadTime;
     int LoadsSucceeded = 0;
     int LoadsFailed = 0;
+    // Bytes of decoded pictures the ready creative keeps (a banner's; an interstitial's pictures
+    // stay compressed until one is shown).
+    std::size_t DecodedBytes = 0;
 };
 
 // The desktop build's ad network: the studio's own house ads. Initialize fetches the inventory,
@@ -48,6 +52,8 @@ struct HouseAdUnitStatus {
 // before they are decoded, videos opened and a first picture decoded — and answers loaded, or
 // load failed with NoFill (nothing to serve), NoNetwork, NetworkTimeout, NetworkError or
 // BadCreative. The player's consent goes with every request as "consent=1" or "consent=0".
+// A banner's pictures are decoded when it loads; an interstitial's stay compressed until it is
+// shown, when the one that fits the screen is decoded on a worker and the layer goes up with it.
 // Show puts the ad on a HouseAdView above everything; the banner is a HouseAdBanner in the band at
 // the bottom; the debugger is a HouseAdDebugger listing every unit.
 //
@@ -139,6 +145,7 @@ private:
     void RaiseLoadFailed(const std::string& adUnitId, AdCreativeKind kind, AdErrorCode code);
     bool IsReady(std::string_view adUnitId, AdCreativeKind kind) const;
     std::shared_ptr<Loaded> TakeForShow(std::string_view adUnitId, AdCreativeKind kind);
+    void PresentInterstitial(const std::string& id, const Loaded& ad, std::size_t index, SurfacePtr picture);
     void ShowEnded(const std::string& adUnitId);
     void RefreshBanner(const std::string& adUnitId);
     void TrimCache();
@@ -163,6 +170,8 @@ private:
     std::map<std::string, Unit, std::less<>> _units;
     // Main thread only.
     std::string _shownBanner;
+    // An interstitial's picture is being decoded to show.
+    bool _isPreparingShow = false;
 };
 
 }  // namespace orvia

@@ -5,6 +5,9 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
+#include "engine/io/Resources.h"
+#include "engine/render/Sprite.h"
+#include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "platform/HouseAdBanner.h"
 #include "platform/HouseAdDebugger.h"
@@ -401,8 +404,8 @@ TEST_F(HouseAdsSdkTest, AnInterstitialClosesOnlyAfterItsDelayAndATapOpensItsPage
     test::FakeUrlOpener::Scope browser;
     ASSERT_EQ(Load(Interstitial, AdCreativeKind::Interstitial), std::string("interstitial loaded ") + Interstitial);
     _sdk->ShowInterstitial(Interstitial);
+    ASSERT_TRUE(Until([] { return HouseAdView::Current() != nullptr; }));
     HouseAdView* view = HouseAdView::Current();
-    ASSERT_NE(view, nullptr);
     EXPECT_FALSE(_app.Find("HouseAd/SafeArea/Close")->ActiveInHierarchy());
     EXPECT_TRUE(_app.Find("HouseAd/SafeArea/CloseCountdown")->ActiveInHierarchy());
     // Back before the delay does nothing.
@@ -420,6 +423,72 @@ TEST_F(HouseAdsSdkTest, AnInterstitialClosesOnlyAfterItsDelayAndATapOpensItsPage
     EXPECT_TRUE(_app.Find("HouseAd/SafeArea/Close")->ActiveInHierarchy());
     Tap("HouseAd/SafeArea/Close");
     EXPECT_EQ(HouseAdView::Current(), nullptr);
+    EXPECT_EQ(Events().back(), std::string("interstitial hidden ") + Interstitial);
+}
+
+TEST_F(HouseAdsSdkTest, AnInterstitialIsDecodedOnlyToShowItsCreativeAndItsPictureGoesWhenItCloses) {
+    ASSERT_EQ(Load(Interstitial, AdCreativeKind::Interstitial), std::string("interstitial loaded ") + Interstitial);
+    ASSERT_EQ(Load(Banner, AdCreativeKind::Banner), std::string("banner loaded ") + Banner);
+    // Ready, the interstitial keeps its files compressed; the banner, which turns through its
+    // pictures in the band, keeps them decoded.
+    std::string creative;
+    for (const HouseAdUnitStatus& unit : _sdk->Status()) {
+        if (unit.AdUnitId == Interstitial) {
+            EXPECT_EQ(unit.DecodedBytes, 0u);
+            creative = unit.CreativeId;
+        } else {
+            EXPECT_GT(unit.DecodedBytes, 0u) << unit.AdUnitId;
+        }
+    }
+    // The creative's picture for a portrait screen, as the server has it.
+    std::string portrait;
+    const auto manifest = nlohmann::json::parse(testing::ReadText(_folder / "server" / "ads" / "ads.json"));
+    for (const auto& unit : manifest["AdUnits"]) {
+        for (const auto& entry : unit["Creatives"]) {
+            if (entry["Id"] == creative) {
+                for (const auto& file : entry["Files"]) {
+                    if (file["Height"].get<int>() >= file["Width"].get<int>()) {
+                        portrait = file["Path"].get<std::string>();
+                    }
+                }
+            }
+        }
+    }
+    const SurfacePtr expected = Resources::DecodeImage(_folder / "server" / portrait);
+    ASSERT_TRUE(expected) << creative << " " << portrait;
+
+    ClearEvents();
+    _sdk->ShowInterstitial(Interstitial);
+    EXPECT_FALSE(_sdk->IsInterstitialReady(Interstitial)) << "a shown ad is used up";
+    ASSERT_TRUE(Until([] { return HouseAdView::Current() != nullptr; }));
+    EXPECT_EQ(Events(), std::vector<std::string>{std::string("interstitial displayed ") + Interstitial});
+    _app.StepFrames(1);
+    // The first frame with the layer shows the picture, fitted to the 540 x 960 screen.
+    const float scale = std::min(540.0f / expected->w, 960.0f / expected->h);
+    for (const Vec2 at : {Vec2{0.5f, 0.5f}, Vec2{0.25f, 0.3f}, Vec2{0.7f, 0.8f}}) {
+        const int x = static_cast<int>(expected->w * at.x);
+        const int y = static_cast<int>(expected->h * at.y);
+        SDL_Color want{};
+        const Uint32 pixel = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(expected->pixels) +
+                                                              y * expected->pitch + x * expected->format->BytesPerPixel);
+        SDL_GetRGB(pixel, expected->format, &want.r, &want.g, &want.b);
+        const SDL_Color shown = _app.PixelAt(static_cast<int>(270.0f + (x - expected->w * 0.5f) * scale),
+                                             static_cast<int>(480.0f + (y - expected->h * 0.5f) * scale));
+        EXPECT_NEAR(shown.r, want.r, 24) << "at " << x << ", " << y;
+        EXPECT_NEAR(shown.g, want.g, 24) << "at " << x << ", " << y;
+        EXPECT_NEAR(shown.b, want.b, 24) << "at " << x << ", " << y;
+    }
+    const std::weak_ptr<Texture> texture =
+        _app.Find("HouseAd/Creative")->GetComponent<Image>()->GetSprite()->GetTexture();
+    ASSERT_FALSE(texture.expired());
+    EXPECT_EQ(texture.lock()->Size(), Vec2(static_cast<float>(expected->w), static_cast<float>(expected->h)));
+
+    ASSERT_TRUE(Until([] { return HouseAdView::Current()->CanClose(); }));
+    _app.StepFrames(1);
+    Tap("HouseAd/SafeArea/Close");
+    _app.StepFrames(1);
+    EXPECT_EQ(HouseAdView::Current(), nullptr);
+    EXPECT_TRUE(texture.expired()) << "the closed interstitial's picture is still held";
     EXPECT_EQ(Events().back(), std::string("interstitial hidden ") + Interstitial);
 }
 
