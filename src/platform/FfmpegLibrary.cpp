@@ -112,6 +112,7 @@ const Loaded& Library() {
             // FFmpeg's own notes about a broken file would go straight to the console; every
             // failure is reported through the log with its reason instead.
             result.library.av_log_set_level(AV_LOG_FATAL);
+            Log::Info("[Video] FFmpeg libraries loaded");
         } else {
             Log::Error("[Video] No videos can be played: {}", result.error);
         }

@@ -345,8 +345,12 @@ void HouseAdView::Tick(double delta) {
         const VideoDecoder::State state = _video->CurrentState();
         _waited += delta;
         if (state == VideoDecoder::State::Failed || (state == VideoDecoder::State::Opening && _waited > StartTimeout)) {
-            Log::Warning("[House ads] the video cannot play: {}",
-                         state == VideoDecoder::State::Failed ? _video->Error() : std::string("it did not start in time"));
+            const std::string reason =
+                state == VideoDecoder::State::Failed ? _video->Error() : std::string("it did not start in time");
+            Log::Warning("[House ads] the video cannot play: {}", reason);
+            if (state == VideoDecoder::State::Failed && _callbacks.Failed) {
+                _callbacks.Failed(reason);
+            }
             Close();
             return;
         }

@@ -20,6 +20,8 @@ class VideoGraphic;
 struct HouseAdCallbacks {
     // Rewarded videos: the video played to its end.
     std::function<void()> Rewarded;
+    // Rewarded videos: the video could not play (the layer closes next), and why.
+    std::function<void(const std::string& reason)> Failed;
     // The layer is gone (closed by the player, or by Dismiss).
     std::function<void()> Closed;
     // A tap on the creative: the page to open.

@@ -10,6 +10,7 @@
 #include "platform/HttpClient.h"
 #include "platform/UrlOpener.h"
 #include "platform/VideoDecoder.h"
+#include "platform/VideoHeader.h"
 #include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 #include "tasks/TasksUtils.h"
@@ -378,7 +379,8 @@ Task<HouseAdsSdk::Outcome> HouseAdsSdk::LoadCreative(std::string adUnitId, AdCre
         // fetches it afresh.
         std::string problem;
         if (kind == AdCreativeKind::Rewarded) {
-            if (!VideoDecoder::Probe(target, problem)) {
+            // From its container: the decoder that plays it opens the video libraries, not the load.
+            if (!VideoHeader::Read(target, problem)) {
                 problem = "not a playable video: " + problem;
             }
             ad->VideoFile = target;
@@ -569,6 +571,18 @@ void HouseAdsSdk::ShowRewardedAd(std::string_view adUnitId) {
         if (auto sdk = weak.lock()) {
             Log::Info("[House ads] [{}] video watched to the end", id);
             sdk->RewardReceived.Invoke(id, AdReward{"hint", 1});
+        }
+    };
+    callbacks.Failed = [weak, id, file = ad->VideoFile](const std::string& reason) {
+        // Read well from its container, yet it does not play: it goes from the cache, so the next
+        // load fetches it afresh, and the debugger tells why.
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (auto sdk = weak.lock()) {
+            std::lock_guard lock(sdk->_mutex);
+            Unit& unit = sdk->_units.find(id)->second;
+            unit.LastError = AdErrorCode::BadCreative;
+            unit.LastErrorText = file.filename().string() + ": " + reason;
         }
     };
     callbacks.Closed = [weak, id] {

@@ -49,7 +49,8 @@ struct HouseAdUnitStatus {
 // weight and downloads its files through the game's HTTP client into a cache folder (each file
 // written as ".part" and renamed when complete, with idle and total time limits, cancelled when
 // the network goes), then checks them off the main thread — picture headers against ImageHeader's limits
-// before they are decoded, videos opened and a first picture decoded — and answers loaded, or
+// before they are decoded, videos read from their container (VideoHeader: the video libraries are
+// loaded only to play one, and a video that then fails leaves the cache) — and answers loaded, or
 // load failed with NoFill (nothing to serve), NoNetwork, NetworkTimeout, NetworkError or
 // BadCreative. The player's consent goes with every request as "consent=1" or "consent=0".
 // A banner's pictures are decoded when it loads; an interstitial's stay compressed until it is

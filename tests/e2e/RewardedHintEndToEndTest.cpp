@@ -70,6 +70,13 @@ TEST(RewardedHintEndToEndTest, AVideoClosedEarlyPaysNothingAndOneWatchedToItsEnd
     EXPECT_EQ(CountOf(journal, "\"ads_rewarded_showed\""), 2u) << journal;
     EXPECT_EQ(CountOf(journal, "\"rewarded_hint_shown\""), 1u) << journal;
     EXPECT_NE(game.Log().find("[house-rewarded] video watched to the end"), std::string::npos);
+    // Loading the video at the start left the video libraries alone; playing it loaded them.
+    const std::size_t videoLoaded = game.Log().find("[House ads] [house-rewarded] loaded");
+    const std::size_t librariesLoaded = game.Log().find("[Video] FFmpeg libraries loaded");
+    ASSERT_NE(videoLoaded, std::string::npos) << game.Log();
+    ASSERT_NE(librariesLoaded, std::string::npos) << game.Log();
+    EXPECT_GT(librariesLoaded, game.Log().find("[Startup] Main drawn")) << game.Log();
+    EXPECT_GT(librariesLoaded, videoLoaded);
 }
 
 }  // namespace

@@ -400,6 +400,31 @@ TEST_F(HouseAdsSdkTest, ClosingAVideoEarlyAsksOnceAndThenClosesWithoutTheReward)
     EXPECT_FALSE(Saw(std::string("reward ") + Rewarded));
 }
 
+TEST_F(HouseAdsSdkTest, AVideoThatReadsWellButDoesNotPlayClosesWithoutTheRewardAndLeavesTheCache) {
+    // The server's videos keep their headers and lose their pictures: WebM's clusters, MP4's data.
+    for (const auto& entry : std::filesystem::directory_iterator(_folder / "server" / "ads" / "rewarded")) {
+        std::string bytes = testing::ReadText(entry.path());
+        const bool isWebm = entry.path().extension() == ".webm";
+        const std::size_t data = bytes.find(isWebm ? std::string("\x1F\x43\xB6\x75") : std::string("mdat"));
+        ASSERT_NE(data, std::string::npos) << entry.path();
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(data) + 4, bytes.end(), '\0');
+        testing::WriteText(entry.path(), bytes);
+    }
+    ASSERT_EQ(Load(Rewarded, AdCreativeKind::Rewarded), std::string("rewarded loaded ") + Rewarded);
+    const std::size_t cached = CachedFiles().size();
+    ClearEvents();
+    _sdk->ShowRewardedAd(Rewarded);
+    ASSERT_NE(HouseAdView::Current(), nullptr);
+    ASSERT_TRUE(Until([] { return HouseAdView::Current() == nullptr; }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{std::string("rewarded displayed ") + Rewarded,
+                                                  std::string("rewarded hidden ") + Rewarded}));
+    EXPECT_EQ(CachedFiles().size(), cached - 1) << "the video that failed is still cached";
+    const HouseAdUnitStatus unit = _sdk->Status().front();
+    EXPECT_EQ(unit.State, HouseAdState::Idle);
+    EXPECT_EQ(unit.LastError, AdErrorCode::BadCreative);
+    EXPECT_FALSE(unit.LastErrorText.empty());
+}
+
 TEST_F(HouseAdsSdkTest, AnInterstitialClosesOnlyAfterItsDelayAndATapOpensItsPage) {
     test::FakeUrlOpener::Scope browser;
     ASSERT_EQ(Load(Interstitial, AdCreativeKind::Interstitial), std::string("interstitial loaded ") + Interstitial);
