@@ -1,5 +1,6 @@
 // How long the catalogue takes to build from a large configuration, and how long the
-// configuration takes to parse. The loading flow does both on the main thread at every start.
+// configuration takes to parse. The loading flow does both on a worker at every start, and puts
+// the catalogue in place on the main thread.
 
 #include "content/DataMap.h"
 #include "content/GameConfig.h"
@@ -87,6 +88,24 @@ void DataMapInit(benchmark::State& state) {
     state.counters["categories"] = static_cast<double>(DataMap::Data().size());
 }
 BENCHMARK(DataMapInit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of the loading flow's catalogue step: the catalogue is built on a
+// worker (DataMapInit's figure less this) and put in place here, as at start, where there is no
+// earlier catalogue to let go of.
+void DataMapInstall(benchmark::State& state) {
+    BenchStorage storage;
+    const GameConfig config = MakeConfig(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        DataMap::Reset();
+        ConfigError error;
+        auto catalog = DataMap::Build(config, error);
+        state.ResumeTiming();
+        DataMap::Install(std::move(catalog));
+    }
+    state.counters["levels"] = static_cast<double>(DataMap::GetCategory("all")->Levels().size());
+}
+BENCHMARK(DataMapInstall)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void ConfigParse(benchmark::State& state) {
     const std::string json = MakeConfig(static_cast<int>(state.range(0))).ToJson();

@@ -8,12 +8,14 @@
 //
 //   build/release/bench/startup_bench [--game PATH] [--content DIR] [--runs N]
 //                                     [--driver software|gl|all] [--levels N,N,...]
+//                                     [--compare PATH]
 //
 // The game runs with the embedded content server on DIR (default build/demo-content, made by
 // scripts/run) and a data folder of its own that a first, unmeasured run fills (catalogue,
 // banners, player data); the consent is taken as given. `--levels` also measures catalogues of
 // that many levels (default 10000; 0 leaves it at the demo's own): a copy of DIR whose catalogue
-// repeats the demo's levels under new names.
+// repeats the demo's levels under new names. Every size (and, with `--compare`, a second build of
+// the game on each size) is measured in turn within each run, so they share the machine's load.
 //
 // "fades off" takes the loading indicator's fade-in, which the switch to "Main" waits for,
 // off the drawn time. Peak memory is the process's high-water mark (VmHWM) when the figure is
@@ -215,43 +217,64 @@ struct Figures {
     std::vector<double> drawn, uncovered, bare, gamePeak, barePeak;
 };
 
-std::optional<Figures> MeasureDriver(const std::string& self, const std::string& game, const std::string& driver,
-                                     const std::filesystem::path& content, int runs) {
-    // Of this run alone: another bench may be measuring at the same time.
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("orvia-startup-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    std::ofstream(data / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
-    std::vector<std::string> gameArgs{game, "--content-dir", content.string(), "--data-dir", data.string(),
-                                      "--frames", "100000"};
+// One game to measure: a binary on a content folder.
+struct Case {
+    std::string label;
+    std::string game;
+    std::filesystem::path content;
+    int levels = 0;
+};
+
+// Measures every case in turn within each run (each game run followed by a bare run), so that
+// the cases see the same moments of a shared machine's load.
+std::optional<std::vector<Figures>> MeasureDriver(const std::string& self, const std::string& driver,
+                                                  const std::vector<Case>& cases, int runs) {
+    std::vector<std::vector<std::string>> gameArgs;
+    std::vector<std::filesystem::path> dataFolders;
     std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
-    if (driver == "software") {
-        gameArgs.push_back("--headless");
-        env.push_back("SDL_VIDEODRIVER=dummy");
-    } else {
-        env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back(driver == "software" ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=offscreen");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        // Of this run alone: another bench may be measuring at the same time.
+        const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                           ("orvia-startup-bench-" + std::to_string(getpid()) + "-" + std::to_string(i));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "prefs.json") << R"({"int": {"IsGDPRAccepted": 1}})";
+        std::vector<std::string> args{cases[i].game, "--content-dir", cases[i].content.string(), "--data-dir",
+                                      data.string(),  "--frames",      "100000"};
+        if (driver == "software") {
+            args.push_back("--headless");
+        }
+        dataFolders.push_back(data);
+        // Fills the cache.
+        if (!Measure(args, env, MainUncoveredLine).first) {
+            std::fprintf(stderr, "the game never reached Main (is %s built?)\n", cases[i].game.c_str());
+            for (const auto& folder : dataFolders) {
+                std::filesystem::remove_all(folder);
+            }
+            return std::nullopt;
+        }
+        gameArgs.push_back(std::move(args));
     }
-    // Fills the cache.
-    if (!Measure(gameArgs, env, MainUncoveredLine).first) {
-        std::fprintf(stderr, "the game never reached Main (is %s built?)\n", game.c_str());
-        return std::nullopt;
-    }
-    Figures figures;
+    std::vector<Figures> figures(cases.size());
     for (int run = 0; run < runs; ++run) {
-        const Timing timing = Measure(gameArgs, env, MainDrawnLine, MainUncoveredLine);
-        if (timing.first && timing.second) {
-            figures.drawn.push_back(*timing.first);
-            figures.uncovered.push_back(*timing.second);
-            figures.gamePeak.push_back(timing.peakMiB);
-        }
-        const Timing bare = Measure({self, "--bare", driver}, env, BareLine);
-        if (bare.first) {
-            figures.bare.push_back(*bare.first);
-            figures.barePeak.push_back(bare.peakMiB);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Timing timing = Measure(gameArgs[i], env, MainDrawnLine, MainUncoveredLine);
+            if (timing.first && timing.second) {
+                figures[i].drawn.push_back(*timing.first);
+                figures[i].uncovered.push_back(*timing.second);
+                figures[i].gamePeak.push_back(timing.peakMiB);
+            }
+            const Timing bare = Measure({self, "--bare", driver}, env, BareLine);
+            if (bare.first) {
+                figures[i].bare.push_back(*bare.first);
+                figures[i].barePeak.push_back(bare.peakMiB);
+            }
         }
     }
-    std::filesystem::remove_all(data);
+    for (const auto& data : dataFolders) {
+        std::filesystem::remove_all(data);
+    }
     return figures;
 }
 
@@ -273,6 +296,8 @@ int main(int argc, char** argv) {
     std::string driverChoice = "all";
     std::vector<int> levelCounts{0, 10'000};
     int runs = 9;
+    // A second build of the game (an earlier one) measured in the same runs.
+    std::string compare;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--bare" && i + 1 < argc) {
@@ -286,13 +311,15 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--driver" && i + 1 < argc) {
             driverChoice = argv[++i];
+        } else if (arg == "--compare" && i + 1 < argc) {
+            compare = argv[++i];
         } else if (arg == "--levels" && i + 1 < argc) {
             levelCounts = ParseList(argv[++i]);
             levelCounts.insert(levelCounts.begin(), 0);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--game PATH] [--content DIR] [--runs N] [--driver software|gl|all] "
-                         "[--levels N,...]\n",
+                         "[--levels N,...] [--compare PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -311,27 +338,42 @@ int main(int argc, char** argv) {
         drivers.push_back("gl");
     }
 
-    std::printf("%-9s %-8s %5s | %9s %9s %9s %9s | %8s %9s | %8s %8s\n", "driver", "levels", "runs", "bare ms",
-                "drawn ms", "fades off", "uncover", "ratio", "(covered)", "peak MiB", "bare MiB");
+    std::vector<Case> cases;
     for (const int levels : levelCounts) {
-        const std::filesystem::path folder = levels > 0 ? MakeBigContent(content, levels) : std::filesystem::path(content);
-        for (const std::string& driver : drivers) {
-            const std::optional<Figures> figures = MeasureDriver(argv[0], game, driver, folder, runs);
-            if (!figures) {
-                return 1;
-            }
-            const double bare = Median(figures->bare);
-            const double drawn = Median(figures->drawn);
-            const double fadesOff = drawn - FadeMilliseconds;
-            std::printf("%-9s %-8s %5zu | %9.1f %9.1f %9.1f %9.1f | %7.1fx %8.1fx | %8.1f %8.1f\n", driver.c_str(),
-                        levels > 0 ? std::to_string(levels).c_str() : "demo", figures->drawn.size(), bare, drawn,
-                        fadesOff, Median(figures->uncovered), bare > 0 ? fadesOff / bare : 0.0,
-                        bare > 0 ? drawn / bare : 0.0, Median(figures->gamePeak), Median(figures->barePeak));
-            std::fflush(stdout);
-        }
-        if (levels > 0) {
-            std::filesystem::remove_all(folder);
+        const std::filesystem::path folder =
+            levels > 0 ? MakeBigContent(content, levels) : std::filesystem::path(content);
+        const std::string size = levels > 0 ? std::to_string(levels) : "demo";
+        cases.push_back({compare.empty() ? size : "now " + size, game, folder, levels});
+        if (!compare.empty()) {
+            cases.push_back({"then " + size, compare, folder, levels});
         }
     }
-    return 0;
+    std::printf("%-9s %-10s %5s | %9s %9s %9s %9s | %8s %9s | %8s %8s\n", "driver", "levels", "runs", "bare ms",
+                "drawn ms", "fades off", "uncover", "ratio", "(covered)", "peak MiB", "bare MiB");
+    int status = 0;
+    for (const std::string& driver : drivers) {
+        const std::optional<std::vector<Figures>> figures = MeasureDriver(argv[0], driver, cases, runs);
+        if (!figures) {
+            status = 1;
+            break;
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Figures& f = (*figures)[i];
+            const double bare = Median(f.bare);
+            const double drawn = Median(f.drawn);
+            const double fadesOff = drawn - FadeMilliseconds;
+            std::printf("%-9s %-10s %5zu | %9.1f %9.1f %9.1f %9.1f | %7.1fx %8.1fx | %8.1f %8.1f\n", driver.c_str(),
+                        cases[i].label.c_str(), f.drawn.size(), bare, drawn, fadesOff, Median(f.uncovered),
+                        bare > 0 ? fadesOff / bare : 0.0, bare > 0 ? drawn / bare : 0.0, Median(f.gamePeak),
+                        Median(f.barePeak));
+        }
+        std::fflush(stdout);
+    }
+    for (const Case& c : cases) {
+        if (c.levels > 0 && c.content != std::filesystem::path(content)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(c.content, ignored);
+        }
+    }
+    return status;
 }

@@ -27,6 +27,8 @@ struct RemoteConfig {
     std::optional<GameConfig> Config;
     // Why the document is refused; nothing when it is not.
     std::optional<ConfigError> Error;
+    // The catalogue built from Config, ready to be put in place.
+    std::shared_ptr<DataMap::Catalog> Catalog;
 };
 
 bool IsBlank(std::string_view text) {
@@ -43,8 +45,8 @@ bool IsJsonNull(std::string_view text) {
     return text == "null";
 }
 
-// What the server's document says, worked out on a worker: parsing a catalogue of thousands of
-// levels takes longer than a frame.
+// What the server's document says, and the catalogue built from it, worked out on a worker:
+// parsing and building a catalogue of thousands of levels takes longer than a frame.
 std::unique_ptr<RemoteConfig> ParseRemote(std::string text) {
     auto remote = std::make_unique<RemoteConfig>();
     if (IsBlank(text) || IsJsonNull(text)) {
@@ -56,9 +58,10 @@ std::unique_ptr<RemoteConfig> ParseRemote(std::string text) {
         remote->Error = std::move(error);
         return remote;
     }
-    // A document the catalogue would refuse is as bad as one that does not parse.
-    remote->Error = DataMap::Check(*remote->Config);
-    if (remote->Error) {
+    // A document the catalogue refuses is as bad as one that does not parse.
+    remote->Catalog = DataMap::Build(*remote->Config, error);
+    if (!remote->Catalog) {
+        remote->Error = std::move(error);
         remote->Config.reset();
     }
     return remote;
@@ -82,12 +85,17 @@ Task<> StoreLocalCopy(std::filesystem::path path, std::shared_ptr<const GameConf
 struct LocalConfig {
     std::optional<GameConfig> Config;
     ConfigError Error;
+    // Built from Config; nothing when the catalogue refuses it.
+    std::shared_ptr<DataMap::Catalog> Catalog;
 };
 
 Task<std::unique_ptr<LocalConfig>> FromDocument(nlohmann::json document) {
     co_await SwitchToThreadPool();
     auto local = std::make_unique<LocalConfig>();
     local->Config = GameConfig::FromDocument(document, local->Error);
+    if (local->Config) {
+        local->Catalog = DataMap::Build(*local->Config, local->Error);
+    }
     co_return local;
 }
 
@@ -117,9 +125,20 @@ ConfigLoader::Download ConfigLoader::StartDownload() {
 
 Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig() { return LoadConfig(StartDownload()); }
 
-Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
+namespace {
+
+// The configuration to play on and the catalogue built from it (none when the catalogue refuses
+// the configuration).
+struct Loaded {
+    LoadResult Result = LoadResult::ServerUnavailable;
+    std::shared_ptr<const GameConfig> Config;
+    std::shared_ptr<DataMap::Catalog> Catalog;
+};
+
+Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
+    constexpr std::string_view RemoteConfigName = ConfigLoader::RemoteConfigName;
     const std::filesystem::path localPath = DataStorage::ContentConfigPath();
-    const std::shared_ptr<Fetched> fetched = co_await download;
+    const std::shared_ptr<ConfigLoader::Fetched> fetched = co_await download;
     // Set when the server's document cannot be used: then the local copy is the one to play on,
     // and without one the server is at fault, not the connection.
     bool isRemoteRefused = false;
@@ -135,7 +154,7 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
             auto config = std::make_shared<const GameConfig>(std::move(*remote.Config));
             TasksUtils::AvoidUnobserved(StoreLocalCopy(localPath, config));
             AnalyticsEvents::RemoteConfigLoaded();
-            co_return ConfigResult(LoadResult::Success, std::move(config));
+            co_return Loaded{LoadResult::Success, std::move(config), std::move(remote.Catalog)};
         } else {
             AnalyticsEvents::RemoteConfigLoaded();
         }
@@ -154,34 +173,43 @@ Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     } catch (const SaveFileError& error) {
         // Left where it is: the next successful fetch replaces it.
         Log::Error("[ConfigLoader] The local copy can't be used: {}", error.what());
-        co_return ConfigResult(LoadResult::ContentIssue, nullptr);
+        co_return Loaded{LoadResult::ContentIssue, nullptr, nullptr};
     }
     if (!local) {
         Log::Warning("[ConfigLoader] There is no local copy {} either", localPath.string());
-        co_return ConfigResult(isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, nullptr);
+        co_return Loaded{isRemoteRefused ? LoadResult::ContentIssue : LoadResult::ConnectionLost, nullptr, nullptr};
     }
     Task<std::unique_ptr<LocalConfig>> converting = FromDocument(std::move(*local));
     const std::unique_ptr<LocalConfig> config = co_await converting;
     if (!config->Config) {
         Log::Error("[ConfigLoader] The local copy {} can't be used: {}", localPath.string(), config->Error.ToString());
-        co_return ConfigResult(LoadResult::ContentIssue, nullptr);
+        co_return Loaded{LoadResult::ContentIssue, nullptr, nullptr};
     }
-    co_return ConfigResult(LoadResult::Success, std::make_shared<const GameConfig>(std::move(*config->Config)));
+    co_return Loaded{LoadResult::Success, std::make_shared<const GameConfig>(std::move(*config->Config)),
+                     std::move(config->Catalog)};
+}
+
+}  // namespace
+
+Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
+    Task<Loaded> loading = LoadConfigAndCatalog(std::move(download));
+    Loaded loaded = co_await loading;
+    co_return ConfigResult(loaded.Result, std::move(loaded.Config));
 }
 
 Task<LoadResult> ConfigLoader::LoadContent() { return LoadContent(StartDownload()); }
 
 Task<LoadResult> ConfigLoader::LoadContent(Download download) {
-    Task<ConfigResult> loading = LoadConfig(std::move(download));
-    const ConfigResult loaded = co_await loading;
-    if (loaded.first != LoadResult::Success) {
-        co_return loaded.first;
+    Task<Loaded> loading = LoadConfigAndCatalog(std::move(download));
+    Loaded loaded = co_await loading;
+    if (loaded.Result != LoadResult::Success) {
+        co_return loaded.Result;
     }
-    // DataMap names the key it refused in the log.
-    const std::optional<ConfigError> error = DataMap::Init(*loaded.second);
-    if (error) {
+    // Built on a worker with the configuration; DataMap named the key it refused in the log.
+    if (!loaded.Catalog) {
         co_return LoadResult::ContentIssue;
     }
+    DataMap::Install(std::move(loaded.Catalog));
     AnalyticsEvents::ContentPreloadingStart();
     Task<> preloading = DataMap::Preload();
     co_await preloading;

@@ -24,7 +24,10 @@ namespace orvia {
 // replaces the last good catalogue on the device. An empty document or a JSON null counts as no
 // document: the local copy is used as it is.
 //
-// Static. Start on the main thread; the tasks finish there (the catalogue is built there).
+// The catalogue is built on a worker right after its configuration is parsed (while the loading
+// flow may still be waiting for the remote settings) and put in place on the main thread at once.
+//
+// Static. Start on the main thread; the tasks finish there.
 class ConfigLoader {
 public:
     // The configuration's path on the content server.
@@ -49,7 +52,8 @@ public:
     static Task<ConfigResult> LoadConfig();
     static Task<ConfigResult> LoadConfig(Download download);
 
-    // LoadConfig, then the catalogue (DataMap::Init) and the banner preload (DataMap::Preload):
+    // LoadConfig, then the catalogue (built with the configuration, put in place with
+    // DataMap::Install) and the banner preload (DataMap::Preload):
     // Success once both are done, LoadConfig's failure otherwise, or ContentIssue when the
     // catalogue cannot be built from the configuration.
     static Task<LoadResult> LoadContent();

@@ -9,15 +9,15 @@
 #include "tasks/OperationCanceledException.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace orvia {
 
-namespace {
-
-struct Catalog {
+struct DataMap::Catalog {
     std::vector<std::shared_ptr<Category>> Categories;
     std::unordered_map<std::string, std::shared_ptr<Category>> CategoriesById;
     std::vector<std::shared_ptr<CategoryData>> Banners;
@@ -26,15 +26,25 @@ struct Catalog {
         std::make_shared<const DataMap::LevelList>();
     std::vector<Pack> Packs;
     IClock::WallTime NextLevelsTime = IClock::WallTime::max();
-    // Bumped by every rebuild, so a level of an earlier catalogue that gets started later (a
-    // screen still held it) does not slip into the new started set.
+    // Every build has its own, so a level of an earlier catalogue that gets started later (a
+    // screen still held it) does not slip into the started set of the one in place.
     std::uint64_t Generation = 0;
 };
 
-Catalog& State() {
-    static Catalog catalog;
+namespace {
+
+using Catalog = DataMap::Catalog;
+
+// Counts the builds, which may run on any thread.
+std::atomic<std::uint64_t> BuildCount{0};
+
+// The catalogue in place. Replaced whole by Install; main thread only.
+std::shared_ptr<Catalog>& Current() {
+    static std::shared_ptr<Catalog> catalog = std::make_shared<Catalog>();
     return catalog;
 }
+
+Catalog& State() { return *Current(); }
 
 Category& AddCategory(Catalog& catalog, const std::string& id) {
     auto category = std::make_shared<Category>(id);
@@ -92,15 +102,17 @@ std::unordered_set<std::string> ProgressFiles() {
 
 }  // namespace
 
-std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
+std::shared_ptr<DataMap::Catalog> DataMap::Build(const GameConfig& config, ConfigError& error) {
     std::vector<IClock::WallTime> packDates;
-    if (auto error = Validate(config, packDates)) {
-        Log::Error("[DataMap] Configuration rejected: {}", error->ToString());
-        return error;
+    if (auto invalid = Validate(config, packDates)) {
+        Log::Error("[DataMap] Configuration rejected: {}", invalid->ToString());
+        error = std::move(*invalid);
+        return nullptr;
     }
 
-    Clear();
-    Catalog& catalog = State();
+    auto built = std::make_shared<Catalog>();
+    Catalog& catalog = *built;
+    catalog.Generation = ++BuildCount;
     std::string reason;
 
     for (const auto& entry : config.Banners) {
@@ -181,7 +193,7 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
             }
             if (!level->Tags().empty()) {
                 progressFile.assign(level->Name()).append(DataStorage::ProgressExtension);
-                TrackStarted(level, progressFiles.contains(progressFile), started);
+                TrackStarted(level, progressFiles.contains(progressFile), catalog.Generation, started);
             }
             pack.Levels.push_back(std::move(level));
         }
@@ -191,7 +203,7 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
     if (!started.empty()) {
         LevelExtension::QuickSort(started, 0, static_cast<int>(started.size()) - 1);
     }
-    SetStartedLevels(std::move(started));
+    catalog.StartedLevels = std::make_shared<const LevelList>(UniqueLevels(std::move(started)));
 
     std::stable_sort(catalog.Packs.begin(), catalog.Packs.end(),
                      [](const Pack& a, const Pack& b) { return a.Date > b.Date; });
@@ -199,6 +211,24 @@ std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
     for (const auto& category : catalog.Categories) {
         category->Init();
     }
+    return built;
+}
+
+void DataMap::Install(std::shared_ptr<Catalog> catalog) {
+    std::shared_ptr<Catalog>& current = Current();
+    catalog->NextLevelsTime = std::min(catalog->NextLevelsTime, current->NextLevelsTime);
+    // The old catalogue goes after the swap, so nothing reads it half gone.
+    std::shared_ptr<Catalog> old = std::exchange(current, std::move(catalog));
+    old.reset();
+}
+
+std::optional<ConfigError> DataMap::Init(const GameConfig& config) {
+    ConfigError error;
+    std::shared_ptr<Catalog> catalog = Build(config, error);
+    if (!catalog) {
+        return error;
+    }
+    Install(std::move(catalog));
     return std::nullopt;
 }
 
@@ -250,7 +280,7 @@ Task<> DataMap::Preload() {
 }
 
 void DataMap::TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,
-                           LevelList& started) {
+                           std::uint64_t generation, LevelList& started) {
     if (isStarted) {
         started.push_back(level);
         return;
@@ -258,7 +288,6 @@ void DataMap::TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,
     // The handler lives in the level's own progress, so the level is alive whenever it runs;
     // two words keep it inside std::function without an allocation per level.
     Level* const raw = level.get();
-    const std::uint64_t generation = State().Generation;
     level->Progress().Inited().Subscribe([raw, generation] {
         if (State().Generation == generation) {
             AddStarted(raw->shared_from_this());
@@ -309,6 +338,10 @@ std::shared_ptr<const DataMap::LevelList> DataMap::StartedLevels() {
 }
 
 void DataMap::SetStartedLevels(LevelList levels) {
+    State().StartedLevels = std::make_shared<const LevelList>(UniqueLevels(std::move(levels)));
+}
+
+DataMap::LevelList DataMap::UniqueLevels(LevelList levels) {
     // The started levels form a set: the first occurrence of a level keeps its place.
     LevelList unique;
     unique.reserve(levels.size());
@@ -318,7 +351,7 @@ void DataMap::SetStartedLevels(LevelList levels) {
             unique.push_back(std::move(level));
         }
     }
-    State().StartedLevels = std::make_shared<const LevelList>(std::move(unique));
+    return unique;
 }
 
 int DataMap::StartedLevelsCount() { return static_cast<int>(State().StartedLevels->size()); }
@@ -327,20 +360,11 @@ IClock::WallTime DataMap::NextLevelsTime() { return State().NextLevelsTime; }
 
 const std::vector<Pack>& DataMap::Packs() { return State().Packs; }
 
-void DataMap::Clear() {
-    Catalog& catalog = State();
-    catalog.Categories.clear();
-    catalog.CategoriesById.clear();
-    catalog.Banners.clear();
-    catalog.CategoriesNames.clear();
-    catalog.Packs.clear();
-    catalog.StartedLevels = std::make_shared<const LevelList>();
-    ++catalog.Generation;
-}
-
 void DataMap::Reset() {
-    Clear();
-    State().NextLevelsTime = IClock::WallTime::max();
+    auto empty = std::make_shared<Catalog>();
+    empty->Generation = ++BuildCount;
+    std::shared_ptr<Catalog> old = std::exchange(Current(), std::move(empty));
+    old.reset();
 }
 
 }  // namespace orvia

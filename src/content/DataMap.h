@@ -8,6 +8,7 @@
 #include "engine/core/Clock.h"
 #include "tasks/Task.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ namespace orvia {
 // category roulette, the released levels and the levels the player has started. Rebuilt from
 // the content configuration on every pass of the loading flow (each Init makes new Level
 // objects); every other part of the game reaches levels and categories through it. One per
-// process, all static, main thread only.
+// process, all static, main thread only, except Build, which makes a catalogue on any thread for
+// Install to put in place.
 //
 // Each level exists once and is shared (std::shared_ptr) by the categories, packs and the
 // started set that list it, so a holder that outlives a reload keeps a valid, if stale, level.
@@ -32,11 +34,27 @@ public:
     // Levels carrying this tag stay out of the "all" category.
     static constexpr std::string_view HiddenFromAllTag = "rare";
 
-    // Builds the catalogue from the configuration, with the device's clock deciding which packs
-    // are out. A date that cannot be read, or a "CategoryOrder" that repeats an id or names
-    // "all", fails the whole build: the error names the key, and the catalogue is left as it
-    // was. Entries whose names or paths could reach outside their folders, and levels whose name
-    // is already taken, are skipped with a line in the log.
+    // A catalogue that Build made and Install puts in place; nothing else can look inside.
+    struct Catalog;
+
+    // Builds a catalogue from the configuration, with the device's clock deciding which packs
+    // are out, without touching the one in place. A date that cannot be read, or a
+    // "CategoryOrder" that repeats an id or names "all", fails the whole build: nullptr, with
+    // `error` naming the key. Entries whose names or paths could reach outside their folders,
+    // and levels whose name is already taken, are skipped with a line in the log. Any thread:
+    // the loading flow builds on a worker as soon as the configuration is parsed (it reads the
+    // storage folders, set before the flow starts, and lists the save folder). The levels it
+    // makes are the main thread's once the catalogue is installed.
+    [[nodiscard]] static std::shared_ptr<Catalog> Build(const GameConfig& config, ConfigError& error);
+
+    // Puts a built catalogue in place of the current one, whole, in constant time: readers on
+    // the main thread see the old catalogue or the new one, never a part. The release time of
+    // the next pack is the earlier of the two. The old catalogue's levels live on where a
+    // screen still holds them, but no longer join the started set. Main thread.
+    static void Install(std::shared_ptr<Catalog> catalog);
+
+    // Build and Install in one go, on the main thread. On failure the error is logged and
+    // returned, and the catalogue is left as it was.
     [[nodiscard]] static std::optional<ConfigError> Init(const GameConfig& config);
 
     // The checks that make Init fail (unreadable dates, a bad "CategoryOrder"), made without
@@ -83,12 +101,13 @@ public:
     static void Reset();
 
 private:
-    static void Clear();
-    // Lists the level as started when its progress file exists, or starts listening for the moment
-    // its progress is created.
+    // Lists the level as started when its progress file exists, or starts listening for the
+    // moment its progress is created (which counts only while the catalogue of `generation` is
+    // the one in place).
     static void TrackStarted(const std::shared_ptr<Level>& level, bool isStarted,
-                             LevelList& started);
+                             std::uint64_t generation, LevelList& started);
     static void AddStarted(const std::shared_ptr<Level>& level);
+    static LevelList UniqueLevels(LevelList levels);
 };
 
 }  // namespace orvia

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvia {
@@ -308,6 +309,65 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"BadDate", {}, {"2026-01-01", "2026-02-30"}, "Packs[1].Date"},
                       BrokenCase{"BadFutureDate", {}, {"2030-01-01", "soon"}, "Packs[1].Date"}),
     [](const auto& info) { return std::string(info.param.What); });
+
+TEST_F(DataMapTest, CatalogueBuiltOnAnotherThreadAppearsWholeOnlyWhenInstalled) {
+    GameConfig old;
+    old.Packs = {{"2026-01-01", {LevelEntry("tower", {"city"})}}};
+    InitOrFail(old);
+
+    WriteFile(root / "Data" / "reef.bytes", "");
+    GameConfig config;
+    config.CategoryOrder = {"sea"};
+    config.Banners = {{"Sea", "banners/sea.jpg", "sea", 1}};
+    config.Packs = {{"2026-01-01", {LevelEntry("reef", {"sea"}), LevelEntry("bay", {"sea", "rare"})}},
+                    {"2026-03-01", {LevelEntry("wave", {"sea"})}},
+                    {"2027-06-01", {LevelEntry("later", {"sea"})}}};
+    std::shared_ptr<DataMap::Catalog> built;
+    ConfigError error;
+    std::thread worker([&] { built = DataMap::Build(config, error); });
+    worker.join();
+    ASSERT_TRUE(built) << error.ToString();
+
+    // Built, not yet in place: the main thread still sees the old catalogue, all of it.
+    EXPECT_EQ(CategoryIds(), (std::vector<std::string>{"all", "city"}));
+    EXPECT_EQ(LevelsOf("all"), std::vector<std::string>{"tower"});
+    EXPECT_TRUE(DataMap::Banners().empty());
+    EXPECT_EQ(DataMap::NextLevelsTime(), IClock::WallTime::max());
+
+    DataMap::Install(std::move(built));
+    EXPECT_EQ(CategoryIds(), (std::vector<std::string>{"all", "sea", "rare"}));
+    EXPECT_EQ(LevelsOf("all"), (std::vector<std::string>{"wave", "reef"}));
+    EXPECT_EQ(LevelsOf("sea"), (std::vector<std::string>{"wave", "bay", "reef"}));
+    EXPECT_EQ(DataMap::CategoriesNames(), (std::vector<std::string>{"all", "rare"}));
+    ASSERT_EQ(DataMap::Banners().size(), 1u);
+    EXPECT_EQ(DataMap::Packs().size(), 2u);
+    EXPECT_EQ(Started(), std::vector<std::string>{"reef"});
+    EXPECT_EQ(DataMap::NextLevelsTime(), *GameConfig::ParseDate("2027-06-01"));
+    EXPECT_EQ(DataMap::GetCategory("sea")->Levels()[1], DataMap::GetCategory("rare")->Levels()[0]);
+
+    // A level made on the worker joins the started set once the catalogue is in place.
+    DataMap::GetCategory("sea")->Levels()[0]->ProgressState().Init({"i"}, 1);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"wave", "reef"}));
+}
+
+TEST_F(DataMapTest, FailedBuildLeavesTheCatalogueInPlace) {
+    GameConfig good;
+    good.Packs = {{"2026-01-01", {LevelEntry("tower", {"city"})}}};
+    InitOrFail(good);
+    const auto tower = DataMap::GetCategory("city")->Levels()[0];
+
+    GameConfig broken;
+    broken.Packs = {{"not a date", {LevelEntry("reef", {"sea"})}}};
+    ConfigError error;
+    EXPECT_FALSE(DataMap::Build(broken, error));
+    EXPECT_EQ(error.Key, "Packs[0].Date");
+    EXPECT_EQ(DataMap::GetCategory("city")->Levels()[0], tower);
+    EXPECT_FALSE(DataMap::FindCategory("sea"));
+
+    // Its levels still join the started set: the catalogue is still the one in place.
+    tower->ProgressState().Init({"i"}, 1);
+    EXPECT_EQ(Started(), std::vector<std::string>{"tower"});
+}
 
 TEST_F(DataMapTest, UnknownCategoryIsALookupError) {
     InitOrFail(GameConfig{});
