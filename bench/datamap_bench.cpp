@@ -105,7 +105,7 @@ void DataMapInstall(benchmark::State& state) {
     }
     state.counters["levels"] = static_cast<double>(DataMap::GetCategory("all")->Levels().size());
 }
-BENCHMARK(DataMapInstall)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DataMapInstall)->Arg(10000)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 void ConfigParse(benchmark::State& state) {
     const std::string json = MakeConfig(static_cast<int>(state.range(0))).ToJson();

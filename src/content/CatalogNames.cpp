@@ -1,7 +1,6 @@
 #include "content/CatalogNames.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace orvia {
@@ -17,18 +16,26 @@ bool CatalogNames::IsSafeName(std::string_view name) {
             return false;
         }
     }
-    std::string stem(name.substr(0, name.find('.')));
-    for (char& c : stem) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The device names of some file systems, whatever the case and extension. The catalogue
+    // checks every name of thousands of levels, so only a stem of their length is looked at.
+    const std::string_view stem = name.substr(0, name.find('.'));
+    if (stem.size() != 3 && stem.size() != 4) {
+        return true;
     }
+    std::array<char, 4> lower{};
+    for (std::size_t i = 0; i < stem.size(); ++i) {
+        const char c = stem[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view folded(lower.data(), stem.size());
     static constexpr std::array<std::string_view, 4> Reserved = {"con", "prn", "aux", "nul"};
     for (const std::string_view reserved : Reserved) {
-        if (stem == reserved) {
+        if (folded == reserved) {
             return false;
         }
     }
-    if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
-        stem[3] <= '9') {
+    if (folded.size() == 4 && (folded.starts_with("com") || folded.starts_with("lpt")) && folded[3] >= '1' &&
+        folded[3] <= '9') {
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace orvia {
 
@@ -169,6 +170,219 @@ bool ReadPack(Reader& reader, const Json& json, const KeyPath& key, PackConfig& 
     return true;
 }
 
+// ---- The quick reader ----
+
+// Reads a configuration of exactly the catalogue's shape in one pass over the text, without
+// building a JSON tree first: ten thousand levels take a few milliseconds instead of the tree's
+// tens. It takes only what it is sure of: plain strings (printable ASCII, no escapes), integers,
+// every key known and present once. Anything else, well-formed or not, makes it give up, and the
+// full reader takes the document (and names what is wrong with it).
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view text) : _text(text) {}
+
+    std::optional<GameConfig> Read() {
+        GameConfig config;
+        bool hasOrder = false;
+        bool hasBanners = false;
+        bool hasPacks = false;
+        const bool read = Object([&](std::string_view key) {
+            if (key == "CategoryOrder") {
+                return Once(hasOrder) && Strings(config.CategoryOrder);
+            }
+            if (key == "Banners") {
+                return Once(hasBanners) && Array([&] { return Banner(config.Banners.emplace_back()); });
+            }
+            if (key == "Packs") {
+                return Once(hasPacks) && Array([&] { return Pack(config.Packs.emplace_back()); });
+            }
+            return false;
+        });
+        SkipSpace();
+        if (!read || !hasOrder || !hasBanners || !hasPacks || _at != _text.size()) {
+            return std::nullopt;
+        }
+        return config;
+    }
+
+private:
+    static bool Once(bool& seen) { return !std::exchange(seen, true); }
+
+    bool Banner(CategoryConfig& banner) {
+        bool title = false, path = false, tag = false, version = false;
+        return Object([&](std::string_view key) {
+                   if (key == "Title") {
+                       return Once(title) && String(banner.Title);
+                   }
+                   if (key == "Path") {
+                       return Once(path) && String(banner.Path);
+                   }
+                   if (key == "Tag") {
+                       return Once(tag) && String(banner.Tag);
+                   }
+                   if (key == "Version") {
+                       return Once(version) && Integer(banner.Version);
+                   }
+                   return false;
+               }) &&
+               title && path && tag && version;
+    }
+
+    bool Pack(PackConfig& pack) {
+        bool date = false, levels = false;
+        return Object([&](std::string_view key) {
+                   if (key == "Date") {
+                       return Once(date) && String(pack.Date);
+                   }
+                   if (key == "Levels") {
+                       return Once(levels) && Array([&] { return Level(pack.Levels.emplace_back()); });
+                   }
+                   return false;
+               }) &&
+               date && levels;
+    }
+
+    bool Level(LevelConfig& level) {
+        bool tags = false, preview = false, data = false, version = false;
+        return Object([&](std::string_view key) {
+                   if (key == "Tags") {
+                       return Once(tags) && Strings(level.Tags);
+                   }
+                   if (key == "PreviewPath") {
+                       return Once(preview) && String(level.PreviewPath);
+                   }
+                   if (key == "DataPath") {
+                       return Once(data) && String(level.DataPath);
+                   }
+                   if (key == "Version") {
+                       return Once(version) && Integer(level.Version);
+                   }
+                   return false;
+               }) &&
+               tags && preview && data && version;
+    }
+
+    bool Strings(std::vector<std::string>& out) {
+        return Array([&] { return String(out.emplace_back()); });
+    }
+
+    // `{` key `:` value, ... `}`; `member` reads the value of each key.
+    template <typename Member>
+    bool Object(Member&& member) {
+        if (!Accept('{')) {
+            return false;
+        }
+        if (Accept('}')) {
+            return true;
+        }
+        do {
+            std::string_view key;
+            if (!Plain(key) || !Accept(':') || !member(key)) {
+                return false;
+            }
+        } while (Accept(','));
+        return Accept('}');
+    }
+
+    // `[` element, ... `]`; `element` reads each one.
+    template <typename Element>
+    bool Array(Element&& element) {
+        if (!Accept('[')) {
+            return false;
+        }
+        if (Accept(']')) {
+            return true;
+        }
+        do {
+            if (!element()) {
+                return false;
+            }
+        } while (Accept(','));
+        return Accept(']');
+    }
+
+    bool String(std::string& out) {
+        std::string_view text;
+        if (!Plain(text)) {
+            return false;
+        }
+        out.assign(text);
+        return true;
+    }
+
+    // A string of printable ASCII without escapes, as the text between its quotes.
+    bool Plain(std::string_view& out) {
+        if (!Accept('"')) {
+            return false;
+        }
+        const std::size_t start = _at;
+        while (_at < _text.size()) {
+            const auto c = static_cast<unsigned char>(_text[_at]);
+            if (c == '"') {
+                out = _text.substr(start, _at - start);
+                ++_at;
+                return true;
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x7f) {
+                return false;
+            }
+            ++_at;
+        }
+        return false;
+    }
+
+    // An integer written the JSON way (no leading zeros, no fraction or exponent) that fits 32
+    // bits.
+    bool Integer(std::int32_t& out) {
+        SkipSpace();
+        const bool negative = _at < _text.size() && _text[_at] == '-';
+        if (negative) {
+            ++_at;
+        }
+        const std::size_t start = _at;
+        std::int64_t value = 0;
+        while (_at < _text.size() && _text[_at] >= '0' && _text[_at] <= '9') {
+            value = value * 10 + (_text[_at] - '0');
+            if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) {
+                return false;
+            }
+            ++_at;
+        }
+        const std::size_t digits = _at - start;
+        if (digits == 0 || (digits > 1 && _text[start] == '0')) {
+            return false;
+        }
+        if (_at < _text.size() && (_text[_at] == '.' || _text[_at] == 'e' || _text[_at] == 'E')) {
+            return false;
+        }
+        value = negative ? -value : value;
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        out = static_cast<std::int32_t>(value);
+        return true;
+    }
+
+    bool Accept(char c) {
+        SkipSpace();
+        if (_at < _text.size() && _text[_at] == c) {
+            ++_at;
+            return true;
+        }
+        return false;
+    }
+
+    void SkipSpace() {
+        while (_at < _text.size() &&
+               (_text[_at] == ' ' || _text[_at] == '\n' || _text[_at] == '\r' || _text[_at] == '\t')) {
+            ++_at;
+        }
+    }
+
+    std::string_view _text;
+    std::size_t _at = 0;
+};
+
 // ---- Dates ----
 
 class DateScanner {
@@ -304,6 +518,9 @@ std::string ConfigError::ToString() const {
 }
 
 std::optional<GameConfig> GameConfig::Parse(std::string_view text, ConfigError& error) {
+    if (auto config = QuickReader(text).Read()) {
+        return config;
+    }
     std::string reason;
     const std::optional<Json> root = BoundedJson::ParseText<Json>(text, reason);
     if (!root) {

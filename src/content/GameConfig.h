@@ -51,7 +51,7 @@ struct ConfigError {
 
 // The content configuration file ("config.json" on the server, "Config.json" on the device): the
 // category order, the banners and the packs of levels. A plain value parsed on whatever thread
-// reads the file; the catalogue (DataMap) builds itself from it on the main thread.
+// reads the file; the catalogue (DataMap) is built from it on a worker.
 //
 // Every key must be present with its type; unknown keys are ignored. The local copy is written
 // by serialising the parsed value again, so it holds exactly these keys, in this order.

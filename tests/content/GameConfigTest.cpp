@@ -1,6 +1,10 @@
 #include "content/GameConfig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <vector>
 
 #include <chrono>
 #include <string>
@@ -59,6 +63,65 @@ TEST(GameConfigTest, LocalCopyHoldsExactlyTheKnownKeysInFileOrder) {
     auto again = GameConfig::Parse(json, error);
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, *config);
+}
+
+// What the full reader makes of the text: the parsed tree, then the configuration read from it.
+std::optional<GameConfig> ReadThroughTheTree(const std::string& text) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    ConfigError error;
+    return GameConfig::FromDocument(document, error);
+}
+
+// A plain file is read in one pass without building the JSON tree; whatever the text, the
+// outcome must be the tree's.
+TEST(GameConfigTest, EveryTextReadsAsTheJsonTreeSaysWhetherPlainOrNot) {
+    ConfigError goodError;
+    const std::string stored = GameConfig::Parse(GoodConfig, goodError)->ToJson();
+    const std::vector<std::string> texts = {
+        stored,
+        GoodConfig,
+        nlohmann::json::parse(stored).dump(2),
+        R"({"Packs":[{"Levels":[{"Version":-0,"DataPath":"d","PreviewPath":"p/x.jpg","Tags":["a"]}],"Date":"2021-01-01"}],)"
+        R"("Banners":[],"CategoryOrder":[]})",
+        // Escapes, other scripts and a repeated key are the tree's to read.
+        R"({"CategoryOrder":["ci\u0074y","caf\u00e9","\u00e9t\u00e9"],"Banners":[],"Packs":[]})",
+        R"({"CategoryOrder":["a"],"CategoryOrder":["b"],"Banners":[],"Packs":[]})",
+        " \t\r\n{\"CategoryOrder\":[],\"Banners\":[],\"Packs\":[]}\n ",
+        // And what is wrong stays wrong.
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[{"Date":"d","Levels":[{"Tags":[],"PreviewPath":"p","DataPath":"d","Version":1.0}]}]})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[{"Date":"d","Levels":[{"Tags":[],"PreviewPath":"p","DataPath":"d","Version":2147483648}]}]})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[{"Date":"d","Levels":[{"Tags":[],"PreviewPath":"p","DataPath":"d","Version":-2147483648}]}]})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[{"Date":"d","Levels":[{"Tags":[],"PreviewPath":"p","DataPath":"d","Version":01}]}]})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[{"Date":"d","Levels":[{"Tags":[],"PreviewPath":"p","DataPath":"d"}]}]})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[]} {})",
+        R"({"CategoryOrder":[],"Banners":[],"Packs":[],})",
+        R"({"CategoryOrder":[],"Banners":[]})",
+        "",
+    };
+    for (const std::string& text : texts) {
+        ConfigError error;
+        EXPECT_EQ(GameConfig::Parse(text, error), ReadThroughTheTree(text)) << text;
+    }
+
+    // Damaged copies of the stored file: a byte replaced, dropped or doubled.
+    const std::string bytes = "{}[],:\"\\ -0123456789.eEa\x7f\xc3";
+    std::mt19937 random(17);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = stored;
+        const std::size_t at = random() % text.size();
+        switch (random() % 3) {
+            case 0: text[at] = bytes[random() % bytes.size()]; break;
+            case 1: text.erase(at, 1); break;
+            default: text.insert(at, 1, text[at]); break;
+        }
+        ConfigError error;
+        ASSERT_EQ(GameConfig::Parse(text, error), ReadThroughTheTree(text)) << text;
+    }
 }
 
 struct MalformedCase {
