@@ -12,7 +12,10 @@
 //
 // "software" is the game headless (SDL's software renderer into an offscreen surface); "gl" is
 // the game in a window of the offscreen video driver, drawn by Mesa's llvmpipe, which is held
-// to N cores (default 2): LP_NUM_THREADS=N and the process pinned to N processors. The content
+// to N cores (default 2): LP_NUM_THREADS=N and its threads pinned to the first N processors this
+// benchmark may use; the game's own threads run on the processors left over (all of them share
+// the N when none are left: `taskset -c 3,4,5 screen_frames --cores 2` gives llvmpipe 3 and 4
+// and the game 5). The content
 // (default build/demo-content, made by scripts/run) is served by the game itself; the data
 // folder is fresh and the consent taken as given. Each run plays the whole script once; the
 // phases' frames of every run are pooled.
@@ -107,6 +110,9 @@ struct Driver {
     std::vector<std::string> environment;
     bool headless = true;
     int cores = 0;  // 0: not pinned
+    // With cores: the processors llvmpipe's threads run on, and those of the game's own threads.
+    std::vector<int> rendererProcessors;
+    std::vector<int> gameProcessors;
 };
 
 // Plays the script once; the frame times by phase, appended to `times`. False when the game
@@ -129,7 +135,11 @@ bool RunOnce(const std::string& game, const std::string& content, const std::str
     environment.insert(environment.end(), driver.environment.begin(), driver.environment.end());
     const pid_t child = orvia::bench::StartGame(args, log, environment, driver.cores);
     int status = 0;
-    waitpid(child, &status, 0);
+    if (driver.cores > 0) {
+        status = orvia::bench::WaitPinningThreads(child, driver.rendererProcessors, driver.gameProcessors);
+    } else {
+        waitpid(child, &status, 0);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: the game failed (exit %d); its log is %s\n", driver.name.c_str(),
                      WIFEXITED(status) ? WEXITSTATUS(status) : -1, log.c_str());
@@ -186,13 +196,26 @@ int main(int argc, char** argv) {
     const std::string& window = options.window;
     std::vector<Driver> drivers;
     if (which == "software" || which == "all") {
-        drivers.push_back({"software", {"SDL_VIDEODRIVER=dummy"}, true, 0});
+        drivers.push_back({"software", {"SDL_VIDEODRIVER=dummy"}, true, 0, {}, {}});
     }
     if (which == "gl" || which == "all") {
-        drivers.push_back({"gl (llvmpipe, " + std::to_string(cores) + " cores)",
-                           {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=" + std::to_string(cores)},
-                           false,
-                           cores});
+        Driver gl{"gl (llvmpipe, " + std::to_string(cores) + " cores)",
+                  {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=" + std::to_string(cores)},
+                  false,
+                  cores,
+                  {},
+                  {}};
+        const std::vector<int> allowed = orvia::bench::AllowedProcessors();
+        const std::size_t split = std::min(allowed.size(), static_cast<std::size_t>(cores));
+        gl.rendererProcessors.assign(allowed.begin(), allowed.begin() + static_cast<std::ptrdiff_t>(split));
+        gl.gameProcessors.assign(allowed.begin() + static_cast<std::ptrdiff_t>(split), allowed.end());
+        if (gl.gameProcessors.empty()) {
+            gl.gameProcessors = gl.rendererProcessors;
+        }
+        std::printf("gl: llvmpipe on processor%s %s, the game's own threads on %s\n", split == 1 ? "" : "s",
+                    orvia::bench::ProcessorList(gl.rendererProcessors).c_str(),
+                    orvia::bench::ProcessorList(gl.gameProcessors).c_str());
+        drivers.push_back(std::move(gl));
     }
     if (drivers.empty()) {
         std::fprintf(stderr, "--driver takes software, gl or all\n");
