@@ -233,29 +233,23 @@ void RenderContext::CopyQuad(const ScreenFrame& frame, const Texture& texture, c
         const float lyTop = localTop - (static_cast<float>(sy0) - source.y) * localPerSourceY;
         const float lyBottom = localTop - (static_cast<float>(sy1) - source.y) * localPerSourceY;
 
-        // Opaque pixels give the same result copied as blended, and the software renderer copies
-        // them several times faster.
         const SDL_Rect texels{static_cast<int>(sx0), static_cast<int>(sy0), src.w, src.h};
-        const Texture::AreaLook look =
-            c.a == 255 ? (tile.isOpaque ? Texture::AreaLook{true, false, 0} : texture.Look(texels)) : Texture::AreaLook{};
-        const SDL_BlendMode blend = look.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (aligned) {
             const SDL_FRect dst = Snapped(frame.origin.x + lx0 * frame.axisX.x, frame.origin.y + lyTop * frame.axisY.y,
                                           frame.origin.x + lx1 * frame.axisX.x,
                                           frame.origin.y + lyBottom * frame.axisY.y);
-            if (dst.w <= 0.0f || dst.h <= 0.0f) {
-                continue;
+            if (dst.w > 0.0f && dst.h > 0.0f) {
+                CopyPiece(texture, tile, texels, dst, c);
             }
-            if (_isSoftware && look.isOpaque && look.isUniform && c.r == 255 && c.g == 255 && c.b == 255) {
-                // One opaque colour scaled is that colour: the software renderer scales it pixel by
-                // pixel, a fill sets the same pixels in one sweep. (GL samples past the area's
-                // edge, so there the copy stays.)
-                RecordFill(dst, SDL_Color{static_cast<Uint8>(look.colour >> 16), static_cast<Uint8>(look.colour >> 8),
-                                          static_cast<Uint8>(look.colour), 255});
-                continue;
-            }
-            CopyAligned(tile.texture, src, dst, c, blend);
-        } else if (geometryOk) {
+            continue;
+        }
+        // Opaque pixels give the same result copied as blended, and the software renderer copies
+        // them several times faster.
+        const Texture::AreaLook look =
+            c.a == 255 ? (tile.isOpaque ? Texture::AreaLook{true, false, false, 0} : texture.Look(texels))
+                       : Texture::AreaLook{};
+        const SDL_BlendMode blend = look.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (geometryOk) {
             // Turned pictures of modest size go through the geometry path: pieces that share an
             // edge share its vertices exactly, where separately rotated copies leave seams.
             const Vec2 corners[4] = {
@@ -358,6 +352,108 @@ int CutAtScreen(int origin, int count, float start, float end, float limit, Span
 }
 
 }  // namespace
+
+Texture::AreaLook RenderContext::LookOf(const Texture& texture, const Texture::Tile& tile, const SDL_Rect& texels,
+                                        const SDL_FRect& destination) const {
+    if (tile.isOpaque) {
+        return {true, false, false, 0};
+    }
+    // GL filters each pixel from the texels around where it lands, so along a scaled axis the
+    // texels next to the area count too; the software renderer scales the area on its own.
+    SDL_Rect area = texels;
+    if (!_isSoftware) {
+        if (destination.w != static_cast<float>(texels.w)) {
+            area.x -= 1;
+            area.w += 2;
+        }
+        if (destination.h != static_cast<float>(texels.h)) {
+            area.y -= 1;
+            area.h += 2;
+        }
+    }
+    return texture.Look(area);
+}
+
+void RenderContext::CopyPiece(const Texture& texture, const Texture::Tile& tile, const SDL_Rect& texels,
+                              const SDL_FRect& destination, SDL_Color color) {
+    const Texture::AreaLook look = LookOf(texture, tile, texels, destination);
+    if (look.isTransparent) {
+        // Blending texels without alpha leaves every pixel as it was.
+        return;
+    }
+    const bool unscaledX = destination.w == static_cast<float>(texels.w);
+    const bool unscaledY = destination.h == static_cast<float>(texels.h);
+    if (look.isOpaque || color.a != 255 || !texture.KnowsBlocks() || (!unscaledX && !unscaledY)) {
+        CopyRun(tile, texels, destination, color, look);
+        return;
+    }
+    // A nine-slice side is opaque but for its anti-aliased rim: along an axis where each texel is
+    // one pixel the piece is cut, block by block, into runs that are opaque (copied, or filled
+    // when of one colour), empty (left out) or neither (blended), which draw the same pixels as
+    // the whole. Opaque runs also hide what lies beneath from EndFrame.
+    const bool alongX = unscaledX;
+    const int first = alongX ? texels.x : texels.y;
+    const int end = first + (alongX ? texels.w : texels.h);
+    const auto part = [&](int from, int to) {
+        return alongX ? SDL_Rect{from, texels.y, to - from, texels.h} : SDL_Rect{texels.x, from, texels.w, to - from};
+    };
+    const auto kindOf = [](const Texture::AreaLook& l) {
+        return l.isTransparent ? 0 : l.isOpaque && l.isUniform ? 1 : l.isOpaque ? 2 : 3;
+    };
+    int runStart = first;
+    Texture::AreaLook runLook{};
+    for (int at = first; at < end;) {
+        const int next = std::min(end, (at / Texture::BlockSize + 1) * Texture::BlockSize);
+        const SDL_Rect block = part(at, next);
+        const Texture::AreaLook blockLook = LookOf(texture, tile, block, alongX ? SDL_FRect{0.0f, 0.0f, static_cast<float>(block.w), destination.h}
+                                                                               : SDL_FRect{0.0f, 0.0f, destination.w, static_cast<float>(block.h)});
+        const bool joins = at > first && kindOf(blockLook) == kindOf(runLook) &&
+                           (kindOf(runLook) != 1 || blockLook.colour == runLook.colour);
+        if (at > first && !joins) {
+            const SDL_Rect run = part(runStart, at);
+            CopyRun(tile, run, PartOf(destination, texels, run), color, runLook);
+            runStart = at;
+        }
+        if (!joins) {
+            runLook = blockLook;
+        }
+        at = next;
+    }
+    const SDL_Rect run = part(runStart, end);
+    CopyRun(tile, run, PartOf(destination, texels, run), color, runLook);
+}
+
+SDL_FRect RenderContext::PartOf(const SDL_FRect& destination, const SDL_Rect& texels, const SDL_Rect& part) {
+    // Only cut along unscaled axes: the other one keeps the whole's extent.
+    SDL_FRect result = destination;
+    if (destination.w == static_cast<float>(texels.w)) {
+        result.x += static_cast<float>(part.x - texels.x);
+        result.w = static_cast<float>(part.w);
+    }
+    if (destination.h == static_cast<float>(texels.h)) {
+        result.y += static_cast<float>(part.y - texels.y);
+        result.h = static_cast<float>(part.h);
+    }
+    return result;
+}
+
+void RenderContext::CopyRun(const Texture::Tile& tile, const SDL_Rect& texels, const SDL_FRect& destination,
+                            SDL_Color color, const Texture::AreaLook& look) {
+    if (look.isTransparent) {
+        return;
+    }
+    const bool opaque = look.isOpaque && color.a == 255;
+    if (opaque && look.isUniform && color.r == 255 && color.g == 255 && color.b == 255) {
+        // One opaque colour scaled is that colour: a fill sets the same pixels in one sweep,
+        // where the software renderer would scale them one by one and llvmpipe sample them.
+        RecordFill(destination, SDL_Color{static_cast<Uint8>(look.colour >> 16), static_cast<Uint8>(look.colour >> 8),
+                                          static_cast<Uint8>(look.colour), 255});
+        return;
+    }
+    // Opaque pixels give the same result copied as blended, and copies are several times faster.
+    const SDL_Rect source{texels.x - tile.rect.x, texels.y - tile.rect.y, texels.w, texels.h};
+    CopyAligned(tile.texture, source, destination, color, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
 
 void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination,
                                 SDL_Color color, SDL_BlendMode blend) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Geometry.h"
+#include "engine/render/Texture.h"
 
 #include <SDL_blendmode.h>
 #include <SDL_pixels.h>
@@ -18,7 +19,6 @@ namespace orvia {
 class Camera;
 class Node;
 class Sprite;
-class Texture;
 
 // What a Graphic draws with: the SDL renderer, the main camera's mapping from world units to
 // screen pixels, the alpha accumulated from the canvas groups above the graphic and the clip
@@ -146,6 +146,17 @@ private:
     static constexpr int MinOccluderPixels = 1024;
 
     void ApplyClip();
+    // What the texels look like where a copy onto `destination` samples them.
+    Texture::AreaLook LookOf(const Texture& texture, const Texture::Tile& tile, const SDL_Rect& texels,
+                             const SDL_FRect& destination) const;
+    // An axis-aligned copy of texels (whole-texture pixels) of one tile onto a whole-pixel
+    // screen rect: left out where they are empty, a fill or an unblended copy where opaque.
+    void CopyPiece(const Texture& texture, const Texture::Tile& tile, const SDL_Rect& texels,
+                   const SDL_FRect& destination, SDL_Color color);
+    void CopyRun(const Texture::Tile& tile, const SDL_Rect& texels, const SDL_FRect& destination, SDL_Color color,
+                 const Texture::AreaLook& look);
+    // Where `part` of the texels lands when `texels` land on `destination`.
+    static SDL_FRect PartOf(const SDL_FRect& destination, const SDL_Rect& texels, const SDL_Rect& part);
     // An axis-aligned copy of a texture's part onto a screen rect, cut to what is on screen.
     void CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination, SDL_Color color,
                      SDL_BlendMode blend);

@@ -33,7 +33,7 @@ bool IsOpaque(const SDL_Surface* surface, const SDL_Rect& area) {
 // The look of each BlockSize square of the surface, for Texture::Look.
 template <typename Flags, typename Colours>
 void ScanBlocks(const SDL_Surface* surface, int columns, int rows, Flags& flags, Colours& colours,
-                std::uint8_t opaqueFlag, std::uint8_t uniformFlag) {
+                std::uint8_t opaqueFlag, std::uint8_t uniformFlag, std::uint8_t transparentFlag) {
     constexpr int Block = Texture::BlockSize;
     flags.assign(static_cast<std::size_t>(columns) * rows, 0);
     colours.assign(static_cast<std::size_t>(columns) * rows, 0);
@@ -49,16 +49,19 @@ void ScanBlocks(const SDL_Surface* surface, int columns, int rows, Flags& flags,
             };
             const std::uint32_t first = pixelAt(x0, y0);
             std::uint32_t alpha = 0xFF000000u;
+            std::uint32_t anyAlpha = 0;
             bool uniform = true;
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
                     const std::uint32_t pixel = pixelAt(x, y);
                     alpha &= pixel;
+                    anyAlpha |= pixel;
                     uniform = uniform && pixel == first;
                 }
             }
             const std::size_t at = static_cast<std::size_t>(by) * columns + bx;
             flags[at] = static_cast<std::uint8_t>(((alpha & 0xFF000000u) == 0xFF000000u ? opaqueFlag : 0) |
+                                                  ((anyAlpha & 0xFF000000u) == 0 ? transparentFlag : 0) |
                                                   (uniform ? uniformFlag : 0));
             colours[at] = first;
         }
@@ -127,7 +130,7 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
         texture->_blockColumns = (converted->w + BlockSize - 1) / BlockSize;
         const int rows = (converted->h + BlockSize - 1) / BlockSize;
         ScanBlocks(converted, texture->_blockColumns, rows, texture->_blockFlags, texture->_blockColours, BlockOpaque,
-                   BlockUniform);
+                   BlockUniform, BlockTransparent);
     }
     if (locked) {
         SDL_UnlockSurface(converted);
@@ -174,6 +177,7 @@ Texture::AreaLook Texture::Look(const SDL_Rect& area) const {
         return look;
     }
     look.isOpaque = true;
+    look.isTransparent = true;
     look.isUniform = true;
     bool first = true;
     for (int by = y0 / BlockSize; by <= (y1 - 1) / BlockSize; ++by) {
@@ -181,6 +185,7 @@ Texture::AreaLook Texture::Look(const SDL_Rect& area) const {
             const std::size_t at = static_cast<std::size_t>(by) * _blockColumns + bx;
             const std::uint8_t flags = _blockFlags[at];
             look.isOpaque = look.isOpaque && (flags & BlockOpaque) != 0;
+            look.isTransparent = look.isTransparent && (flags & BlockTransparent) != 0;
             if (look.isUniform) {
                 if ((flags & BlockUniform) == 0 || (!first && _blockColours[at] != look.colour)) {
                     look.isUniform = false;
@@ -189,7 +194,7 @@ Texture::AreaLook Texture::Look(const SDL_Rect& area) const {
                 }
             }
             first = false;
-            if (!look.isOpaque && !look.isUniform) {
+            if (!look.isOpaque && !look.isTransparent && !look.isUniform) {
                 return look;
             }
         }

@@ -54,16 +54,20 @@ public:
     SDL_Texture* SdlTexture() const { return _tiles.size() == 1 && IsValid() ? _tiles[0].texture : nullptr; }
 
     // What the pixels of an area (texels, top-left origin) are like, as far as the texture knows:
-    // whether each has full alpha, and whether all are one colour (ARGB). Small textures (the
-    // user interface's shapes and icons) know it for blocks of BlockSize pixels, so the middle
-    // of a nine-slice panel is known to be one opaque colour; big ones only whether each tile is
-    // opaque. The answer errs on the side of "no".
+    // whether each has full alpha, whether each has none, and whether all are one colour (ARGB).
+    // Small textures (the user interface's shapes and icons) know it for blocks of BlockSize
+    // pixels, so the middle of a nine-slice panel is known to be one opaque colour and that of a
+    // frame to be empty; big ones only whether each tile is opaque. The answer errs on the side
+    // of "no".
     struct AreaLook {
         bool isOpaque = false;
+        bool isTransparent = false;
         bool isUniform = false;
         std::uint32_t colour = 0;
     };
     AreaLook Look(const SDL_Rect& area) const;
+    // Whether Look knows blocks of BlockSize pixels (a small texture) rather than whole tiles.
+    bool KnowsBlocks() const { return !_blockFlags.empty(); }
     static constexpr int BlockSize = 4;
     // Textures up to this many pixels (the shapes the panels are sliced from) keep a look for
     // every block; its lists come from the block pool, so textures made while scrolling do not
@@ -84,9 +88,11 @@ private:
     std::uint64_t _generation = 0;
     TileList _tiles;
     // Per block of BlockSize x BlockSize pixels (row by row): its colour, and whether it is
-    // opaque and one colour (BlockOpaque, BlockUniform). Empty for big textures.
+    // opaque, wholly transparent and one colour (BlockOpaque, BlockTransparent, BlockUniform).
+    // Empty for big textures.
     static constexpr std::uint8_t BlockOpaque = 1;
     static constexpr std::uint8_t BlockUniform = 2;
+    static constexpr std::uint8_t BlockTransparent = 4;
     int _blockColumns = 0;
     std::vector<std::uint8_t, BlockPoolAllocator<std::uint8_t>> _blockFlags;
     std::vector<std::uint32_t, BlockPoolAllocator<std::uint32_t>> _blockColours;

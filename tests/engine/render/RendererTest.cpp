@@ -210,6 +210,87 @@ TEST_F(RendererTest, WhatOpaqueDrawingAboveCoversIsLeftOutAndTheFrameLooksTheSam
     EXPECT_NEAR(mixed.g, 128, 1);
 }
 
+// A nine-slice panel of `size` texels: its middle `middleAlpha`, a rim of three texels fading
+// out and the colour changing along the sides, so that every cut and every blend shows. Drawn
+// into the top-left corner of a `canvas` x `canvas` texture: above 128 x 128 the texture knows
+// only that it is not opaque, and its panels are drawn whole, copied and blended as they come.
+std::shared_ptr<Sprite> RimmedPanel(int size, int border, Uint8 middleAlpha, int canvas) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, canvas, canvas, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int rim = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+            const bool middle = x >= border && y >= border && x < size - border && y < size - border;
+            const Uint8 alpha = rim < 3 ? Uint8(60 + rim * 60) : middle ? middleAlpha : 255;
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = SDL_MapRGBA(
+                surface->format, Uint8(250 - (middle ? 0 : rim * 12)), Uint8(200 + (middle ? 0 : x % 3) * 20), 90, alpha);
+        }
+    }
+    auto texture = Texture::FromSurface(surface);
+    SDL_FreeSurface(surface);
+    const float b = static_cast<float>(border);
+    return std::make_shared<Sprite>(texture, Rect{0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)},
+                                    Vec2{0.5f, 0.5f}, Sprite::DefaultPixelsPerUnit, SpriteBorder{b, b, b, b});
+}
+
+TEST_F(RendererTest, APanelDrawnInOpaqueEmptyAndBlendedPartsLooksExactlyAsDrawnWhole) {
+    // Stripes behind, so that anything blended where it should have been copied (or the other
+    // way round) changes pixels.
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    for (int i = 0; i < 6; ++i) {
+        Box(canvas->GetNode(), "Stripe", {-135.0f + 22.5f + i * 45.0f, 0.0f}, {45.0f, 480.0f},
+            Color::Rgb(40 * i, 255 - 40 * i, 120));
+    }
+    Image* panel = Box(canvas->GetNode(), "Panel", {3.0f, -10.0f}, {0.0f, 0.0f}, Color::White());
+    panel->SetType(Image::Type::Sliced);
+    const struct {
+        const char* name;
+        int size, border;
+        Uint8 middleAlpha;
+        Vec2 panelSize;
+        float pixelsPerTexel;
+        Color color;
+    } cases[] = {
+        {"opaque middle, texels as pixels", 21, 7, 255, {200.0f, 300.0f}, 1.0f, Color::White()},
+        {"see-through middle", 21, 7, 0, {200.0f, 300.0f}, 1.0f, Color::White()},
+        {"half see-through middle", 21, 7, 128, {161.0f, 97.0f}, 1.0f, Color::White()},
+        {"border across blocks", 23, 9, 255, {120.0f, 250.0f}, 1.0f, Color::White()},
+        {"scaled down", 21, 7, 255, {200.0f, 300.0f}, 0.6f, Color::White()},
+        {"scaled up", 21, 7, 0, {230.0f, 410.0f}, 2.5f, Color::White()},
+        {"tinted", 21, 7, 255, {200.0f, 300.0f}, 1.0f, Color::Rgb(120, 200, 255)},
+        {"faded", 21, 7, 255, {200.0f, 300.0f}, 1.0f, Color::White().WithAlpha(0.5f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->GetNode()->SetSizeDelta(c.panelSize);
+        panel->SetPixelsPerUnitMultiplier(1.0f / c.pixelsPerTexel);
+        panel->SetColor(c.color);
+        panel->SetSprite(RimmedPanel(c.size, c.border, c.middleAlpha, 130));
+        app.StepFrames(1);
+        std::vector<SDL_Color> whole;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                whole.push_back(app.PixelAt(x, y));
+            }
+        }
+        panel->SetSprite(RimmedPanel(c.size, c.border, c.middleAlpha, c.size));
+        app.StepFrames(1);
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                const SDL_Color a = whole[static_cast<std::size_t>(y * 270 + x)];
+                const SDL_Color b = app.PixelAt(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                    if (++differing == 1) {
+                        ADD_FAILURE() << "first differing pixel at " << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(RendererTest, APictureZoomedPastEveryEdgeOfTheScreenShowsTheRightTexelsUpToTheEdges) {
     // 4 x 4 texels of distinct colours, each 400 pixels on screen: far more than the screen, so
     // the copy is cut to what shows, and texel boundaries cross every edge of the screen.

@@ -115,7 +115,7 @@ TEST(TextureLifetimeTest, TextureOutlivingItsRendererTurnsInvalidInsteadOfDangli
 }
 
 
-TEST_F(TextureTest, AnAreaIsKnownOpaqueAndOfOneColourOnlyWhenEveryPixelOfItIs) {
+TEST_F(TextureTest, AnAreaIsKnownOpaqueEmptyOrOfOneColourOnlyWhenEveryPixelOfItIs) {
     // A 40 x 40 panel: white, with a see-through 6-pixel frame and one grey pixel at (30, 30).
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < 40; ++y) {
@@ -131,17 +131,20 @@ TEST_F(TextureTest, AnAreaIsKnownOpaqueAndOfOneColourOnlyWhenEveryPixelOfItIs) {
     ASSERT_TRUE(texture);
     const struct {
         SDL_Rect area;
-        bool opaque, uniform;
+        bool opaque, transparent, uniform;
     } cases[] = {
-        {{8, 8, 20, 20}, true, true},     // the white middle
-        {{8, 8, 24, 24}, true, false},    // takes in the grey pixel
-        {{2, 8, 10, 10}, false, false},   // reaches into the frame
-        {{0, 0, 40, 40}, false, false},   // the whole
-        {{36, 36, 20, 20}, false, true},  // past the edge: only the see-through frame inside counts
+        {{8, 8, 20, 20}, true, false, true},     // the white middle
+        {{8, 8, 24, 24}, true, false, false},    // takes in the grey pixel
+        {{2, 8, 10, 10}, false, false, false},   // reaches into the frame
+        {{0, 0, 40, 40}, false, false, false},   // the whole
+        {{0, 0, 4, 40}, false, true, true},      // down the see-through frame
+        {{0, 0, 6, 40}, false, false, false},    // the same, as far as blocks tell: one reaches in
+        {{36, 36, 20, 20}, false, true, true},   // past the edge: only the see-through frame inside counts
     };
     for (const auto& c : cases) {
         const Texture::AreaLook look = texture->Look(c.area);
         EXPECT_EQ(look.isOpaque, c.opaque) << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h;
+        EXPECT_EQ(look.isTransparent, c.transparent) << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h;
         EXPECT_EQ(look.isUniform, c.uniform) << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h;
     }
     EXPECT_EQ(texture->Look({8, 8, 20, 20}).colour, 0xFFFFFFFFu);
