@@ -64,7 +64,10 @@ std::vector<char> PreviewBytes(const std::filesystem::path& scratch) {
 
 class GridFixture {
 public:
-    GridFixture(int width, int height, int levelCount = LevelCount) {
+    // With `warmUpSpeed`, a list of WarmUpLevels other levels is flung through once at that speed
+    // before the measured list is shown: the pools hold what such a fling needs, and the
+    // measured levels are still new.
+    GridFixture(int width, int height, int levelCount = LevelCount, float warmUpSpeed = 0.0f) {
         _root = std::filesystem::temp_directory_path() / "orvia-level-grid-bench";
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root / "resources" / "UI");
@@ -93,16 +96,22 @@ public:
         LevelButton::SetLevelOpener([](const std::shared_ptr<Level>&) {});
 
         const std::vector<char> jpeg = PreviewBytes(_root / "preview.jpg");
-        _levels.reserve(static_cast<std::size_t>(levelCount));
-        for (int i = 0; i < levelCount; ++i) {
-            const std::string name = "level" + std::to_string(i);
-            auto level = std::make_shared<Level>(LevelConfig{{"all"}, "previews/" + name + ".jpg", "levels/" + name, 1},
-                                                 *GameConfig::ParseDate("2026-01-01"));
-            const std::filesystem::path cached = level->PreviewLocalPath();
-            std::filesystem::create_directories(cached.parent_path());
-            std::ofstream(cached, std::ios::binary).write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-            _levels.push_back(std::move(level));
-        }
+        const auto makeLevels = [&](const std::string& prefix, int count) {
+            std::vector<std::shared_ptr<Level>> levels;
+            levels.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const std::string name = prefix + std::to_string(i);
+                auto level = std::make_shared<Level>(
+                    LevelConfig{{"all"}, "previews/" + name + ".jpg", "levels/" + name, 1},
+                    *GameConfig::ParseDate("2026-01-01"));
+                const std::filesystem::path cached = level->PreviewLocalPath();
+                std::filesystem::create_directories(cached.parent_path());
+                std::ofstream(cached, std::ios::binary).write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
+                levels.push_back(std::move(level));
+            }
+            return levels;
+        };
+        _levels = makeLevels("level", levelCount);
 
         Node* scene = SceneManager::SceneRoot();
         scene->CreateChild("Main Camera")->AddComponent<Camera>()->SetBackgroundColor(Theme::Background);
@@ -122,6 +131,12 @@ public:
         settings.CellSize = {489.0f, 380.0f};
         _list->SetLayoutSettings(settings);
         _app->Step();
+
+        if (warmUpSpeed > 0.0f) {
+            _warmUp = makeLevels("warm", WarmUpLevels);
+            _list->Initialize(_warmUp, 0);
+            FlingThrough(WarmUpLevels, warmUpSpeed);
+        }
 
         // The grid's share of a frame: from just before its scroll handler to just after it.
         _list->ValueChanged.Subscribe([this](Vec2) {
@@ -152,8 +167,28 @@ public:
         WebSpacesService::SetHostEndpoint("");
         Paths::SetResourcesDir({});
         _levels.clear();
+        _warmUp.clear();
         std::error_code ignored;
         std::filesystem::remove_all(_root, ignored);
+    }
+
+    static constexpr int WarmUpLevels = 400;
+
+    // The list flung to its end and back at `speed`; then the loads of the last screenful finish.
+    void FlingThrough(int levelCount, float speed) {
+        const LevelsScrollView::Grid* grid = _list->GetGrid();
+        for (const float direction : {1.0f, -1.0f}) {
+            for (int frame = 0; frame < 100'000; ++frame) {
+                if (direction > 0.0f ? grid->CurrentItemCount() >= levelCount : grid->FirstItemIndex() <= 0) {
+                    break;
+                }
+                _list->SetVelocity({0.0f, speed * direction});
+                _app->Step();
+            }
+        }
+        for (int i = 0; i < 120; ++i) {
+            _app->Step();
+        }
     }
 
     Application& App() { return *_app; }
@@ -173,6 +208,7 @@ private:
     RealClock _timer;
     std::unique_ptr<Application> _app;
     std::vector<std::shared_ptr<Level>> _levels;
+    std::vector<std::shared_ptr<Level>> _warmUp;
     LevelsScrollView* _list = nullptr;
     int _madeAtFill = 0;
     IClock::SteadyTime _handlerStart{};
@@ -181,28 +217,22 @@ private:
     long long _gridAllocations = 0;
 };
 
+enum class WarmUp {
+    None,         // the first fling of the process
+    SameLevels,   // the measured list flung to its end and back first: every level was shown
+    OtherLevels,  // another list flung through first: the pools are warm, the levels new
+};
+
 // Frames of a fling held at `speed` canvas units per second (the reference screen is 1920 tall),
-// turning round at either end of the list. With `warmUp` the list is flung to its end and back
-// once before the frames are measured, so that every level was shown before.
-void RunFling(benchmark::State& state, int levelCount, bool warmUp) {
+// turning round at either end of the list.
+void RunFling(benchmark::State& state, int levelCount, WarmUp warmUp) {
     const float speed = static_cast<float>(state.range(0));
-    GridFixture fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), levelCount);
+    GridFixture fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), levelCount,
+                        warmUp == WarmUp::OtherLevels ? speed : 0.0f);
     LevelsScrollView& list = fixture.List();
     const LevelsScrollView::Grid* grid = list.GetGrid();
-    if (warmUp) {
-        for (const float direction : {1.0f, -1.0f}) {
-            for (int frame = 0; frame < 100'000; ++frame) {
-                if (direction > 0.0f ? grid->CurrentItemCount() >= levelCount : grid->FirstItemIndex() <= 0) {
-                    break;
-                }
-                list.SetVelocity({0.0f, speed * direction});
-                fixture.App().Step();
-            }
-        }
-        // The loads of the last screenful finish.
-        for (int i = 0; i < 120; ++i) {
-            fixture.App().Step();
-        }
+    if (warmUp == WarmUp::SameLevels) {
+        fixture.FlingThrough(levelCount, speed);
     }
     float direction = 1.0f;
     long long frames = 0;
@@ -249,11 +279,15 @@ void RunFling(benchmark::State& state, int levelCount, bool warmUp) {
     state.counters["grid_us_per_frame"] = perFrame(fixture.GridMicroseconds());
 }
 
-void Fling(benchmark::State& state) { RunFling(state, LevelCount, false); }
+void Fling(benchmark::State& state) { RunFling(state, LevelCount, WarmUp::None); }
 
-// The same over a category of 400 levels that the player has flung through once: what a rebind
-// costs once a level's preview and progress objects exist.
-void FlingSeen(benchmark::State& state) { RunFling(state, 400, true); }
+// The same over a category of 400 levels that the player has flung through once.
+void FlingSeen(benchmark::State& state) { RunFling(state, 400, WarmUp::SameLevels); }
+
+// The 10 000 levels, never shown, after a fling through another category at the same speed: what
+// a level shown for the first time costs once the game has flung a list before (Fling adds what
+// the pools take from the heap the first time so many loads run at once).
+void FlingFresh(benchmark::State& state) { RunFling(state, LevelCount, WarmUp::OtherLevels); }
 
 // At rest (what drawing the screen costs, and an idle grid allocates nothing), a hard fling
 // (about 30 rows a second) and the fastest glide a flick gives (about 150 rows); arguments:
@@ -268,6 +302,12 @@ BENCHMARK(Fling)
     ->Iterations(1200);
 
 BENCHMARK(FlingSeen)
+    ->Args({12'000, 540, 960})
+    ->Args({60'000, 540, 960})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+
+BENCHMARK(FlingFresh)
     ->Args({12'000, 540, 960})
     ->Args({60'000, 540, 960})
     ->Unit(benchmark::kMicrosecond)

@@ -118,10 +118,10 @@ void Level::DeleteCachedContent() {
 }
 
 LevelPreview& Level::Preview() {
-    if (!_preview) {
-        _preview = MakePooledShared<LevelPreview>(_previewRemotePath, PreviewLocalPath());
+    if (!_preview.HasOwner()) {
+        _preview.SetOwner(weak_from_this());
     }
-    return *_preview;
+    return _preview;
 }
 
 LevelContent& Level::Content() {

@@ -26,8 +26,9 @@ namespace orvia {
 // same object wherever the level shows; holders keep it through a std::shared_ptr.
 //
 // The level owns its preview (LevelPreview), its content (LevelContent) and its progress. The
-// preview and the content are made on first use: a catalogue holds thousands of levels and shows
-// the pictures of a few.
+// content is made on first use: a catalogue holds thousands of levels and opens a few. The
+// preview is part of the level and allocates nothing until a picture is loaded: a level list
+// shows thousands of them.
 //
 // Main thread only (its file reads and writes go to the save manager's workers). Nothing is read
 // from disk until Init.
@@ -118,7 +119,9 @@ private:
     std::string _contentRemotePath;
     LevelProgress _progress;
     std::int32_t _contentVersion;
-    std::shared_ptr<LevelPreview> _preview;
+    // Made with the level from its name and preview path (no allocation): a list goes through
+    // thousands of levels and loads the pictures of each for a moment.
+    LevelPreview _preview{_name, _previewRemotePath};
     std::shared_ptr<LevelContent> _resources;
 };
 

@@ -1,24 +1,31 @@
 #include "content/LevelPreview.h"
 
 #include "content/RemoteLoadManager.h"
+#include "save/DataStorage.h"
 #include "tasks/TaskCompletionSource.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace orvia {
 
-LevelPreview::LevelPreview(std::string remotePath, std::filesystem::path localPath)
-    : _files(SpriteFiles::Share(std::move(localPath), std::move(remotePath))) {}
+LevelPreview::LevelPreview(const std::string& levelName, const std::string& remotePath)
+    : _levelName(levelName), _remotePath(remotePath) {}
 
 LevelPreview::~LevelPreview() { Release(); }
 
-Task<std::shared_ptr<Sprite>> LevelPreview::GetSprite(std::stop_token token) {
+std::filesystem::path LevelPreview::LocalPath() const { return DataStorage::LevelPreviewPath(_levelName); }
+
+Task<std::shared_ptr<Sprite>> LevelPreview::GetSprite(CancellationToken token) {
     ++_calls;
-    return Acquire(shared_from_this(), std::move(token));
+    // The owner's reference, pointing at this preview: nothing is allocated for it.
+    std::shared_ptr<LevelPreview> self(_owner.lock(), this);
+    assert(self.use_count() > 0 && "a preview's owner is set before it loads");
+    return Acquire(std::move(self), std::move(token));
 }
 
-Task<std::shared_ptr<Sprite>> LevelPreview::Acquire(std::shared_ptr<LevelPreview> self, std::stop_token token) {
+Task<std::shared_ptr<Sprite>> LevelPreview::Acquire(std::shared_ptr<LevelPreview> self, CancellationToken token) {
     // Wait for any load in progress (several callers may be queued behind it); each then looks
     // again whether a sprite is held.
     while (self->IsLoading()) {
@@ -36,8 +43,10 @@ Task<std::shared_ptr<Sprite>> LevelPreview::Acquire(std::shared_ptr<LevelPreview
     self->_loading = done.Task();
     std::unique_ptr<SpriteSource> loaded;
     try {
-        Task<std::unique_ptr<SpriteSource>> loading =
-            RemoteLoadManager::LoadSprite(self->_files, std::move(token));
+        SpriteFiles files;
+        DataStorage::LevelPreviewFile(self->_levelName, files.LocalPath);
+        files.RemotePath.assign(self->_remotePath);
+        Task<std::unique_ptr<SpriteSource>> loading = RemoteLoadManager::LoadSprite(std::move(files), std::move(token));
         loaded = co_await loading;
     } catch (...) {
         // LoadSprite does not fail; should it, the preview stays empty and a later call tries again.

@@ -63,43 +63,56 @@ Task<LoadResult> RemoteLoadManager::Transfer(std::string name, std::filesystem::
 Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::filesystem::path localPath,
                                                                   std::string remotePath,
                                                                   std::stop_token cancellationToken) {
-    return LoadSprite(SpriteFiles::Share(std::move(localPath), std::move(remotePath)), std::move(cancellationToken));
+    SpriteFiles files;
+    files.LocalPath.assign(localPath.string());
+    files.RemotePath.assign(remotePath);
+    return LoadSprite(std::move(files), std::move(cancellationToken));
 }
 
-Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_ptr<const SpriteFiles> files,
-                                                                  std::stop_token cancellationToken) {
-    const std::filesystem::path& localPath = *files->LocalPath;
-    const std::string& remotePath = files->RemotePath;
+Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(SpriteFiles files, CancellationToken cancellationToken) {
     try {
-        Task<SurfacePtr> cached = SaveManager::LoadTexture(files->LocalPath);
+        Task<SurfacePtr> cached = SaveManager::LoadTexture(SaveManager::NativePath{files.LocalPath}, cancellationToken);
         SurfacePtr surface = co_await cached;
+        if (!surface && cancellationToken.IsCancellationRequested()) {
+            // Not decoded (the caller went before the file's turn came): the file is not to blame.
+            co_return nullptr;
+        }
         // A picture that was refused (broken, cut off, claiming a huge size) leaves the cache:
         // it is fetched again, and if it never decodes the placeholder stays.
-        const auto forget = [&localPath] {
+        const auto forget = [&files] {
             std::error_code ignored;
-            if (std::filesystem::remove(localPath, ignored)) {
-                Log::Warning("[Remote data loader] {} is not a usable picture; removed from the cache", localPath.string());
+            if (std::filesystem::remove(std::filesystem::path(files.LocalPath.c_str()), ignored)) {
+                Log::Warning("[Remote data loader] {} is not a usable picture; removed from the cache",
+                             files.LocalPath.c_str());
             }
         };
         if (!surface) {
             forget();
         }
+        // The paths of a download, made only when one is needed.
+        std::filesystem::path localPath;
+        std::string remotePath;
         for (int round = 0; !surface; ++round) {
-            if (cancellationToken.stop_requested() || round >= SpriteRounds) {
+            if (cancellationToken.IsCancellationRequested() || round >= SpriteRounds) {
                 co_return nullptr;
             }
+            if (round == 0) {
+                localPath = files.LocalPath.c_str();
+                remotePath.assign(files.RemotePath);
+            }
             co_await SwitchToThreadPool();
+            const StdStopToken stop(cancellationToken);
             // A picture may come from a server that does not announce its length: the decoder
             // below only takes it when it ends with its end marker, so a cut-off one is fetched again.
             const std::shared_ptr<WebSpacesService> service = RemoteService();
             Task<LoadResult> transfer =
-                service->TransferBundle(remotePath, localPath, nullptr, cancellationToken, HttpBodyEnd::KnownOrClosed);
+                service->TransferBundle(remotePath, localPath, nullptr, stop.Get(), HttpBodyEnd::KnownOrClosed);
             const LoadResult result = co_await transfer;
             if (result == LoadResult::ServerUnavailable && DataStorage::IsDiskFailure(localPath)) {
                 // The picture can't be cached (a full or read-only disk): it is shown from memory.
                 // One request, limited like the transfer (idle time, the caller's token), not by
                 // the in-memory downloads' thirty seconds.
-                Task<std::pair<LoadResult, std::string>> download = service->Load(remotePath, nullptr, cancellationToken);
+                Task<std::pair<LoadResult, std::string>> download = service->Load(remotePath, nullptr, stop.Get());
                 const std::pair<LoadResult, std::string> downloaded = co_await download;
                 if (downloaded.first != LoadResult::Success) {
                     co_return nullptr;
@@ -114,11 +127,11 @@ Task<std::unique_ptr<SpriteSource>> RemoteLoadManager::LoadSprite(std::shared_pt
                 co_return nullptr;
             }
             if (result == LoadResult::Success) {
-                if (cancellationToken.stop_requested()) {
+                if (cancellationToken.IsCancellationRequested()) {
                     co_return nullptr;
                 }
                 // A file that downloads but does not decode is downloaded again next round.
-                Task<SurfacePtr> decoded = SaveManager::LoadTexture(files->LocalPath);
+                Task<SurfacePtr> decoded = SaveManager::LoadTexture(SaveManager::NativePath{files.LocalPath});
                 surface = co_await decoded;
                 if (!surface) {
                     forget();

@@ -5,6 +5,7 @@
 #include "content/SpriteSource.h"
 #include "content/WebSpacesService.h"
 #include "save/BinaryRecord.h"
+#include "tasks/CancellationToken.h"
 #include "tasks/Task.h"
 
 #include <filesystem>
@@ -47,9 +48,9 @@ public:
     // or asks again); never fails. The caller owns the result.
     static Task<std::unique_ptr<SpriteSource>> LoadSprite(std::filesystem::path localPath, std::string remotePath,
                                                           std::stop_token cancellationToken);
-    // The same for files its caller keeps.
-    static Task<std::unique_ptr<SpriteSource>> LoadSprite(std::shared_ptr<const SpriteFiles> files,
-                                                          std::stop_token cancellationToken);
+    // The same for files given as text (a level list's previews: no path is made, and nothing
+    // is allocated for a resettable source's token, unless the picture has to be downloaded).
+    static Task<std::unique_ptr<SpriteSource>> LoadSprite(SpriteFiles files, CancellationToken cancellationToken);
 
     static Task<std::pair<LoadResult, std::string>> LoadBytes(std::string name);
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <string>
+#include "engine/core/BlockPool.h"
 
 namespace orvia {
 
-// Where a downloaded picture is cached and where it comes from on the content server. Whoever
-// shows a picture again and again (a level's preview) makes one and shares it with every load
-// it starts (RemoteLoadManager::LoadSprite), so that a load copies no path. Immutable.
+// Where a downloaded picture is cached (its native text) and where it comes from on the content
+// server, as one load of it carries them (RemoteLoadManager::LoadSprite). Whoever shows pictures
+// by the hundred (a level list's previews) writes them for each load: in pooled text they cost no
+// heap allocation, and nothing has to be kept per picture between loads.
 struct SpriteFiles {
-    std::shared_ptr<const std::filesystem::path> LocalPath;
-    std::string RemotePath;
-
-    static std::shared_ptr<const SpriteFiles> Share(std::filesystem::path localPath, std::string remotePath);
+    PooledString LocalPath;
+    PooledString RemotePath;
 };
 
 }  // namespace orvia

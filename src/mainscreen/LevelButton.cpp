@@ -155,17 +155,21 @@ void LevelButton::OnSetData(const std::shared_ptr<Level>& level) {
     if (!level) {
         return;
     }
-    // A source whose load ran to its end was never cancelled and nothing holds its token any
-    // more: the next load takes it over instead of making another.
-    if (!_hasLiveSource || _cancellationToken.IsCancellationRequested()) {
-        _cancellationToken = CancellationSource::CreateLinked({MainThreadHelper::DisposeToken()});
-        _hasLiveSource = true;
+    // The source of the previous load serves again (StopLoad cancelled what it handed out); the
+    // application's token is replaced when the game reloads, and the link with it.
+    const std::stop_token disposing = MainThreadHelper::DisposeToken();
+    if (!_cancellationToken.IsLinkedTo(disposing)) {
+        _cancellationToken.LinkTo(disposing);
+    }
+    if (_cancellationToken.IsCancellationRequested()) {
+        // The application's token was cancelled after the last load ended.
+        _cancellationToken.Reset();
     }
     _isLoading = true;
     TasksUtils::AvoidUnobserved(Load(level, _cancellationToken.Token()));
 }
 
-Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
+Task<> LevelButton::Load(std::shared_ptr<Level> level, CancellationToken token) {
     // After every wait the token is looked at before anything else: once the button was rebound
     // or destroyed, nothing here may touch it again.
     try {
@@ -176,7 +180,7 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
         co_await init;
         // A cancelled load just ends: an exception per rebound button would cost more than the
         // load, and nobody waits for this task.
-        if (token.stop_requested()) {
+        if (token.IsCancellationRequested()) {
             co_return;
         }
         BindProgress(level);
@@ -186,7 +190,7 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
             _previewHolder = level;
             Task<std::shared_ptr<Sprite>> loading = level->Preview().GetSprite(token);
             sprite = co_await loading;
-            if (token.stop_requested()) {
+            if (token.IsCancellationRequested()) {
                 co_return;
             }
             if (sprite) {
@@ -201,7 +205,7 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, std::stop_token token) {
         _isLoading = false;
     } catch (...) {
         // A failure (a damaged progress file) ends the load and leaves the button as it looks.
-        if (!token.stop_requested()) {
+        if (!token.IsCancellationRequested()) {
             _isLoading = false;
         }
         throw;
@@ -241,9 +245,8 @@ void LevelButton::ReleasePreview() {
 
 void LevelButton::StopLoad() {
     if (_isLoading) {
-        _cancellationToken.Cancel();
-        _cancellationToken.Dispose();
-        _hasLiveSource = false;
+        // Every token of the stopped load reads as cancelled; the next load gets fresh ones.
+        _cancellationToken.Reset();
     }
     _isLoading = false;
     ReleasePreview();

@@ -4,7 +4,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 #include "mainscreen/IRecyclingSystemElement.h"
-#include "tasks/CancellationSource.h"
+#include "tasks/CancellationToken.h"
 #include "tasks/Task.h"
 #include "ui/IReleasable.h"
 #include "ui/ListElement.h"
@@ -96,7 +96,7 @@ protected:
     void OnSetData(const std::shared_ptr<Level>& level) override;
 
 private:
-    Task<> Load(std::shared_ptr<Level> level, std::stop_token token);
+    Task<> Load(std::shared_ptr<Level> level, CancellationToken token);
     // Ends whatever the button does for its level; the level itself stays bound.
     void StopLoad();
     void ReleasePreview();
@@ -112,9 +112,9 @@ private:
     Handle<LoadingLevelPreview> _loadingPreview;
     // Nothing here assigns it; a picture put into it by a screen is disposed with the button's.
     std::unique_ptr<SpriteSource> _spriteSource;
-    CancellationSource _cancellationToken;
-    // _cancellationToken is linked with the application's token and not cancelled.
-    bool _hasLiveSource = false;
+    // Reset for every load that is stopped: a button rebound while its load still runs (a fast
+    // fling) allocates nothing for the cancellation. Linked with the application's token.
+    ResettableCancellationSource _cancellationToken;
     // The level whose preview this button holds one use of (at most one at a time).
     std::shared_ptr<Level> _previewHolder;
     // The level whose progress the badge follows (the badge holds it by reference).

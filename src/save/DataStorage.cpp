@@ -194,18 +194,32 @@ std::string DataStorage::LevelProgressFile(std::string_view levelName) {
     return file;
 }
 
-void DataStorage::LevelContentFile(std::string_view levelName, std::string& file) {
-    const auto& folder = Storage().Content.native();
+namespace {
+
+// `folder`/`name``extension` as text into `file`, whose memory is reused.
+template <typename String>
+void WriteNamed(const std::filesystem::path& folder, std::string_view name, std::string_view extension,
+                String& file) {
     file.clear();
     if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-        file.append(folder);
+        file.append(folder.native());
         if (!file.empty() && file.back() != std::filesystem::path::preferred_separator) {
             file.push_back(std::filesystem::path::preferred_separator);
         }
-        file.append(levelName).append(BundleExtension);
+        file.append(name).append(extension);
     } else {
-        file = LevelContentPath(levelName).string();
+        file.append(Named(folder, name, extension).string());
     }
+}
+
+}  // namespace
+
+void DataStorage::LevelContentFile(std::string_view levelName, std::string& file) {
+    WriteNamed(Storage().Content, levelName, BundleExtension, file);
+}
+
+void DataStorage::LevelPreviewFile(std::string_view levelName, PooledString& file) {
+    WriteNamed(Storage().Preview, levelName, PreviewExtension, file);
 }
 
 std::filesystem::path DataStorage::LevelPreviewPath(std::string_view levelName) {

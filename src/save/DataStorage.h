@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Clock.h"
 
 #include <cstddef>
@@ -62,6 +63,8 @@ public:
     // LevelContentPath's text, written into `file` (whose memory is reused).
     static void LevelContentFile(std::string_view levelName, std::string& file);
     static std::filesystem::path LevelPreviewPath(std::string_view levelName);
+    // LevelPreviewPath's text, written into `file` (a level's preview is loaded on it).
+    static void LevelPreviewFile(std::string_view levelName, PooledString& file);
     static std::filesystem::path LevelContentPath(std::string_view levelName);
     static std::filesystem::path BannerPath(std::string_view tag);
 

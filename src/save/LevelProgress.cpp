@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/io/FileUtil.h"
 #include "save/SaveManager.h"
 #include "tasks/TasksUtils.h"
 
@@ -33,8 +34,7 @@ bool LevelProgress::IsInited() const {
     if (_isCreated) {
         return true;
     }
-    std::error_code code;
-    return std::filesystem::exists(*SharedPath(), code);
+    return FileUtil::Exists(_path.c_str());
 }
 
 bool LevelProgress::IsComplete() const {
@@ -89,20 +89,13 @@ std::string LevelProgress::GetFirstNotFoundedItem() const {
 
 std::int32_t LevelProgress::ContentVersion() const { return _data ? _data->ContentVersion : 0; }
 
-const std::shared_ptr<const std::filesystem::path>& LevelProgress::SharedPath() const {
-    if (!_sharedPath) {
-        _sharedPath = SaveManager::Share(Path());
-    }
-    return _sharedPath;
-}
-
 Task<> LevelProgress::Load() {
     // A damaged file is set aside as "<name>.corrupt" (and logged) by SaveManager: the level then
     // counts as never started and starts afresh when it is opened, instead of vanishing from the
     // lists. A file that cannot be read at all fails the load and is kept as it is.
     const std::uint64_t revision = _revision;
     Task<std::optional<LevelProgressData>> reading =
-        SaveManager::ReadAsync<LevelProgressData>(SharedPath(), SaveManager::CorruptRecord::SetAside);
+        SaveManager::ReadAsync<LevelProgressData>(SaveManager::NativePath{_path}, SaveManager::CorruptRecord::SetAside);
     std::optional<LevelProgressData> data;
     try {
         data = co_await reading;

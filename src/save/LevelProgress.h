@@ -49,8 +49,6 @@ public:
     std::string GetFirstNotFoundedItem() const override;
 
     std::filesystem::path Path() const { return _path; }
-    // The same, made once and shared with the reads and saves of the file.
-    const std::shared_ptr<const std::filesystem::path>& SharedPath() const;
     // The record's content version, or 0 without data.
     std::int32_t ContentVersion() const;
     bool HasData() const { return _data.has_value(); }
@@ -78,9 +76,8 @@ public:
 private:
     void Save();
 
+    // Kept as text, which is how the reads take it (SaveManager::NativePath).
     std::string _path;
-    // _path as a path, made at its first use and shared with the reads of the file.
-    mutable std::shared_ptr<const std::filesystem::path> _sharedPath;
     std::optional<LevelProgressData> _data;
     // Init made the record in this run, so its file is written or about to be.
     bool _isCreated = false;

@@ -23,18 +23,19 @@ namespace {
 
 // The queue key of a path: its absolute, lexically normal spelling. The paths the game makes from
 // its folders are spelt so already, and are their own key; others are made into `storage`.
-std::string_view KeyOf(const std::filesystem::path& path, std::string& storage) {
-    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-        const std::string_view text = path.native();
+std::string_view KeyOf(std::string_view text, std::string& storage) {
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string> &&
+                  std::filesystem::path::preferred_separator == '/') {
         const auto ends = [&](std::string_view tail) {
             return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
         };
-        if (path.is_absolute() && text.find("//") == std::string_view::npos &&
+        if (text.starts_with('/') && text.find("//") == std::string_view::npos &&
             text.find("/./") == std::string_view::npos && text.find("/../") == std::string_view::npos &&
             !ends("/.") && !ends("/..")) {
             return text;
         }
     }
+    const std::filesystem::path path(text);
     std::error_code error;
     auto absolute = std::filesystem::absolute(path, error);
     storage = (error ? path : absolute).lexically_normal().string();
@@ -42,8 +43,9 @@ std::string_view KeyOf(const std::filesystem::path& path, std::string& storage) 
 }
 
 std::string KeyOf(const std::filesystem::path& path) {
+    const std::string text = path.string();
     std::string storage;
-    return std::string(KeyOf(path, storage));
+    return std::string(KeyOf(text, storage));
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ class SaveManager::PathQueues {
 public:
     void Enqueue(JobPtr job) {
         std::string storage;
-        const std::string_view key = KeyOf(job->Path(), storage);
+        const std::string_view key = KeyOf(std::string_view(job->Path()), storage);
         Slot* start = nullptr;
         {
             std::lock_guard lock(_mutex);
@@ -357,26 +359,25 @@ std::optional<std::string> SaveManager::ReadFileBytes(const std::filesystem::pat
     return bytes;
 }
 
-std::optional<std::string> SaveManager::ReadRecordBytes(const std::filesystem::path& path, std::string& problem) {
+std::optional<std::string> SaveManager::ReadRecordBytes(const char* path, std::string& problem) {
+    // A level list reads the progress of every level it shows: the path stays text, and a level
+    // never started costs one stat.
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    const FileUtil::FileInfo file = FileUtil::Inspect(path, error);
+    if (!file.Exists) {
         return std::nullopt;
     }
     if (error) {
-        throw SaveFileError("Can't read " + path.string() + ": " + error.message());
+        throw SaveFileError("Can't read " + std::string(path) + ": " + error.message());
     }
-    if (std::filesystem::is_regular_file(status)) {
-        const auto size = std::filesystem::file_size(path, error);
-        if (!error && size > BinaryRecord::MaxRecordBytes) {
-            // Not read at all: a length we did not write is not trusted with memory.
-            problem = "file of " + std::to_string(size) + " bytes is too large for a record";
-            return std::nullopt;
-        }
+    if (file.IsRegular && file.Size > BinaryRecord::MaxRecordBytes) {
+        // Not read at all: a length we did not write is not trusted with memory.
+        problem = "file of " + std::to_string(file.Size) + " bytes is too large for a record";
+        return std::nullopt;
     }
-    auto bytes = FileUtil::ReadFile(path);
-    if (!bytes) {
-        throw SaveFileError("Can't read " + path.string());
+    std::string bytes;
+    if (!FileUtil::ReadFile(path, bytes)) {
+        throw SaveFileError("Can't read " + std::string(path));
     }
     return bytes;
 }
@@ -407,18 +408,20 @@ Task<> SaveManager::Fail(std::string message) {
     co_return;
 }
 
-Task<SurfacePtr> SaveManager::LoadTexture(std::filesystem::path path) { return LoadTexture(Share(std::move(path))); }
+Task<SurfacePtr> SaveManager::LoadTexture(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    return LoadTexture(NativePath{text});
+}
 
-Task<SurfacePtr> SaveManager::LoadTexture(SharedPath path) {
-    return RunExclusive<SurfacePtr>(std::move(path), [](const std::filesystem::path& path) -> SurfacePtr {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
+Task<SurfacePtr> SaveManager::LoadTexture(NativePath path, CancellationToken token) {
+    return RunExclusive<SurfacePtr>(path, [token = std::move(token)](const char* file) -> SurfacePtr {
+        if (token.IsCancellationRequested() || !FileUtil::Exists(file)) {
             return nullptr;
         }
         try {
-            return Resources::DecodeImage(path);
+            return Resources::DecodeImage(file);
         } catch (const std::exception& failure) {
-            Log::Error("[SaveManager] Can't load image {}: {}", path.string(), failure.what());
+            Log::Error("[SaveManager] Can't load image {}: {}", file, failure.what());
             return nullptr;
         }
     });

@@ -6,6 +6,7 @@
 #include "engine/io/BoundedJson.h"
 #include "engine/io/Resources.h"
 #include "save/BinaryRecord.h"
+#include "tasks/CancellationToken.h"
 #include "tasks/Task.h"
 #include "tasks/TaskCompletionSource.h"
 
@@ -78,10 +79,13 @@ public:
     // JSON documents (the catalogue) are larger than records but never this large.
     static constexpr std::size_t MaxJsonBytes = 64u * 1024u * 1024u;
 
-    // A path held by the operations that use it. A file read again and again (a level's
-    // progress, its preview) keeps one, so that queueing an operation on it copies nothing.
-    using SharedPath = std::shared_ptr<const std::filesystem::path>;
-    static SharedPath Share(std::filesystem::path path) { return MakePooledShared<std::filesystem::path>(std::move(path)); }
+    // A path given as its native text, for the files read hundreds of times a second while the
+    // player flings a level list (a level's progress, its preview): the operation copies the text
+    // into its own pooled block and runs on it, where a std::filesystem::path would take three
+    // heap allocations per file. The text need only live until the call returns.
+    struct NativePath {
+        std::string_view Text;
+    };
 
     enum class CorruptRecord {
         SetAside,  // log, rename to "<name>.corrupt", read as nothing
@@ -97,14 +101,13 @@ public:
 
     // The record in the file; nothing when there is no file (or it was damaged, see above).
     template <BinaryRecordType T>
-    static Task<std::optional<T>> ReadAsync(std::filesystem::path path,
+    static Task<std::optional<T>> ReadAsync(const std::filesystem::path& path,
                                             CorruptRecord onCorrupt = CorruptRecord::SetAside) {
-        return ReadAsync<T>(Share(std::move(path)), onCorrupt);
+        return RunExclusive<std::optional<T>>(path, [onCorrupt](const char* file) { return Read<T>(file, onCorrupt); });
     }
     template <BinaryRecordType T>
-    static Task<std::optional<T>> ReadAsync(SharedPath path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
-        return RunExclusive<std::optional<T>>(
-            std::move(path), [onCorrupt](const std::filesystem::path& file) { return Read<T>(file, onCorrupt); });
+    static Task<std::optional<T>> ReadAsync(NativePath path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        return RunExclusive<std::optional<T>>(path, [onCorrupt](const char* file) { return Read<T>(file, onCorrupt); });
     }
 
     // Writes `source` as JSON text (through nlohmann's to_json: field names as keys) and replaces
@@ -132,8 +135,10 @@ public:
     // Decodes an image file (PNG, JPEG) into an RGBA32 surface on a worker; the caller makes the
     // texture from it on the main thread (Texture::FromSurface). Nothing when the file is missing;
     // nothing, with the decoder's error in the log, when it is not an image. Never fails.
-    static Task<SurfacePtr> LoadTexture(std::filesystem::path path);
-    static Task<SurfacePtr> LoadTexture(SharedPath path);
+    static Task<SurfacePtr> LoadTexture(const std::filesystem::path& path);
+    // The same; a token found cancelled on the worker gives nothing without reading the file (a
+    // level list's button rebound before its preview's turn came).
+    static Task<SurfacePtr> LoadTexture(NativePath path, CancellationToken token = {});
 
     // Encodes a copy of the surface (taken now, so the caller keeps its own) as PNG and replaces the
     // file with it.
@@ -159,6 +164,16 @@ public:
     // (and for a damaged record with CorruptRecord::Fail).
     template <BinaryRecordType T>
     static std::optional<T> Read(const std::filesystem::path& path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+            return Read<T>(path.c_str(), onCorrupt);
+        } else {
+            const std::string text = path.string();
+            return Read<T>(text.c_str(), onCorrupt);
+        }
+    }
+    // The same for a path given as native text.
+    template <BinaryRecordType T>
+    static std::optional<T> Read(const char* path, CorruptRecord onCorrupt = CorruptRecord::SetAside) {
         std::string problem;
         auto bytes = ReadRecordBytes(path, problem);
         if (!bytes) {
@@ -185,7 +200,8 @@ private:
         Job& operator=(const Job&) = delete;
         virtual ~Job() = default;
 
-        const std::filesystem::path& Path() const { return *_path; }
+        // The path's native text, NUL-terminated.
+        const PooledString& Path() const { return _path; }
         virtual void Run() = 0;
         // Tells the waiter that the job was dropped unrun (the pool shut down).
         virtual void Abandon() noexcept = 0;
@@ -194,10 +210,10 @@ private:
         static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Deallocate(block, size); }
 
     protected:
-        explicit Job(SharedPath path) : _path(std::move(path)) {}
+        explicit Job(std::string_view path) : _path(path) {}
 
     private:
-        SharedPath _path;
+        PooledString _path;
     };
     using JobPtr = std::unique_ptr<Job>;
 
@@ -205,17 +221,17 @@ private:
     template <typename R, typename F>
     class ExclusiveJob final : public Job {
     public:
-        ExclusiveJob(SharedPath path, F body) : Job(std::move(path)), _body(std::move(body)) {}
+        ExclusiveJob(std::string_view path, F body) : Job(path), _body(std::move(body)) {}
 
         orvia::Task<R> Task() const { return _source.Task(); }
 
         void Run() override {
             try {
                 if constexpr (std::is_void_v<R>) {
-                    _body(Path());
+                    Call();
                     _source.TrySetResult();
                 } else {
-                    _source.TrySetResult(_body(Path()));
+                    _source.TrySetResult(Call());
                 }
             } catch (...) {
                 _source.TrySetException(std::current_exception());
@@ -231,6 +247,17 @@ private:
         }
 
     private:
+        // A body that takes a std::filesystem::path gets one made here, on the worker; the
+        // frequent reads take the text as it is.
+        decltype(auto) Call() {
+            if constexpr (std::is_invocable_v<F&, const std::filesystem::path&>) {
+                const std::filesystem::path path(Path().c_str());
+                return _body(path);
+            } else {
+                return _body(Path().c_str());
+            }
+        }
+
         TaskCompletionSource<R> _source;
         F _body;
     };
@@ -238,12 +265,17 @@ private:
     // Runs `body(path)` on a worker once every earlier operation on the same path has finished;
     // its result or exception becomes the task's.
     template <typename R, typename F>
-    static Task<R> RunExclusive(std::filesystem::path path, F body) {
-        return RunExclusive<R>(Share(std::move(path)), std::move(body));
+    static Task<R> RunExclusive(const std::filesystem::path& path, F body) {
+        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+            return RunExclusive<R>(NativePath{path.native()}, std::move(body));
+        } else {
+            const std::string text = path.string();
+            return RunExclusive<R>(NativePath{text}, std::move(body));
+        }
     }
     template <typename R, typename F>
-    static Task<R> RunExclusive(SharedPath path, F body) {
-        auto job = std::make_unique<ExclusiveJob<R, F>>(std::move(path), std::move(body));
+    static Task<R> RunExclusive(NativePath path, F body) {
+        auto job = std::make_unique<ExclusiveJob<R, F>>(path.Text, std::move(body));
         Task<R> task = job->Task();
         Enqueue(std::move(job));
         return task;
@@ -300,7 +332,7 @@ private:
     static std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
     // The same for a record: nothing when the file does not exist, or nothing with `problem` set
     // when it is too large to be one.
-    static std::optional<std::string> ReadRecordBytes(const std::filesystem::path& path, std::string& problem);
+    static std::optional<std::string> ReadRecordBytes(const char* path, std::string& problem);
     static void HandleCorrupt(const std::filesystem::path& path, std::string_view typeName,
                               const std::string& problem, CorruptRecord onCorrupt);
 };

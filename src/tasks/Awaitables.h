@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Time.h"
+#include "tasks/CancellationToken.h"
 #include "tasks/FrameScheduler.h"
 #include "tasks/OperationCanceledException.h"
 #include "tasks/Task.h"
@@ -30,9 +31,11 @@ enum class TimeKind {
 //   co_await Delay(1s, token);              // game time by default, TimeKind::Wall for the clock
 //   co_await WaitUntil(predicate, token);   // polled once per frame on the main thread
 //
-// Every wait that takes a token ends early when the token is cancelled and throws
-// OperationCanceledException from the await; so does a wait whose token was cancelled before
-// it began, or while its resumption was on its way. A cancelled wait resumes through its queue
+// A token is a CancellationToken: a std::stop_token as it is, or the token of a
+// ResettableCancellationSource (which the level lists use, so that a rebound button's
+// cancellation costs no allocation). Every wait that takes a token ends early when the token is
+// cancelled and throws OperationCanceledException from the await; so does a wait whose token
+// was cancelled before it began, or while its resumption was on its way. A cancelled wait resumes through its queue
 // (never inside the code that cancelled it). Frame waits need the registered MainThreadHelper.
 // The awaiters live in the suspended frame and allocate nothing (a wall-clock delay takes one
 // node in the timer queue).
@@ -62,13 +65,13 @@ class FrameWaitAwaiter {
 public:
     enum class Kind { NextFrame, EndOfFrame, GameTime };
 
-    FrameWaitAwaiter(Kind kind, std::stop_token token, double seconds = 0.0)
+    FrameWaitAwaiter(Kind kind, CancellationToken token, double seconds = 0.0)
         : _kind(kind), _seconds(seconds), _token(std::move(token)) {}
     FrameWaitAwaiter(const FrameWaitAwaiter&) = delete;
     FrameWaitAwaiter& operator=(const FrameWaitAwaiter&) = delete;
 
     bool await_ready() const noexcept {
-        return _token.stop_requested() || (_kind == Kind::GameTime && _seconds <= 0.0);
+        return _token.IsCancellationRequested() || (_kind == Kind::GameTime && _seconds <= 0.0);
     }
 
     bool await_suspend(std::coroutine_handle<> coroutine) {
@@ -78,7 +81,7 @@ public:
         // this frame at any moment, so nothing here may touch the awaiter after queueing. A
         // cancellation that comes before the queueing makes the queueing refuse, and the
         // coroutine goes on at once (to throw from await_resume).
-        if (_token.stop_possible()) {
+        if (_token.CanBeCanceled()) {
             _cancel.emplace(_token, OnCancel{this});
         }
         switch (_kind) {
@@ -106,27 +109,27 @@ private:
 
     Kind _kind;
     double _seconds;
-    std::stop_token _token;
+    CancellationToken _token;
     FrameScheduler::Waiter _waiter;
     // Last, so that it is unregistered before the waiter it refers to goes.
-    std::optional<std::stop_callback<OnCancel>> _cancel;
+    std::optional<CancellationCallback<OnCancel>> _cancel;
 };
 
 class WallDelayAwaiter {
 public:
-    WallDelayAwaiter(std::chrono::nanoseconds delay, std::stop_token token)
+    WallDelayAwaiter(std::chrono::nanoseconds delay, CancellationToken token)
         : _delay(delay), _token(std::move(token)) {}
     WallDelayAwaiter(const WallDelayAwaiter&) = delete;
     WallDelayAwaiter& operator=(const WallDelayAwaiter&) = delete;
 
-    bool await_ready() const noexcept { return _token.stop_requested() || _delay.count() <= 0; }
+    bool await_ready() const noexcept { return _token.IsCancellationRequested() || _delay.count() <= 0; }
 
     bool await_suspend(std::coroutine_handle<> coroutine) {
         _waiter.coroutine = coroutine;
         _waiter.context = TaskScheduler::CurrentContext();
         _waiter.due = Time::Clock().SteadyNow() + _delay;
         // As for frame waits: hook the cancellation before handing the frame to the queue.
-        if (_token.stop_possible()) {
+        if (_token.CanBeCanceled()) {
             _cancel.emplace(_token, OnCancel{this});
         }
         return TimerQueue::Schedule(_waiter);
@@ -145,16 +148,16 @@ private:
     };
 
     std::chrono::nanoseconds _delay;
-    std::stop_token _token;
+    CancellationToken _token;
     TimerQueue::Waiter _waiter;
-    std::optional<std::stop_callback<OnCancel>> _cancel;
+    std::optional<CancellationCallback<OnCancel>> _cancel;
 };
 
 // A Delay picks its clock when it is created; one awaiter type keeps `co_await Delay(...)`
 // a single expression type for both.
 class DelayAwaiter {
 public:
-    DelayAwaiter(std::chrono::nanoseconds delay, std::stop_token token, TimeKind kind) {
+    DelayAwaiter(std::chrono::nanoseconds delay, CancellationToken token, TimeKind kind) {
         if (kind == TimeKind::Game) {
             _game.emplace(FrameWaitAwaiter::Kind::GameTime, std::move(token),
                           std::chrono::duration<double>(delay).count());
@@ -193,13 +196,13 @@ inline detail::SwitchToThreadPoolAwaiter SwitchToThreadPool() { return {}; }
 
 // Resumes in the next frame, right after the main-thread queue has drained and before
 // MainThreadHelper::ApplicationUpdate.
-inline detail::FrameWaitAwaiter NextFrame(std::stop_token token = {}) {
+inline detail::FrameWaitAwaiter NextFrame(CancellationToken token = {}) {
     return {detail::FrameWaitAwaiter::Kind::NextFrame, std::move(token)};
 }
 
 // Resumes at the end of the current frame, after drawing (FrameEvents::EndOfFrame); awaited
 // during that pass, at the end of the next frame.
-inline detail::FrameWaitAwaiter EndOfFrame(std::stop_token token = {}) {
+inline detail::FrameWaitAwaiter EndOfFrame(CancellationToken token = {}) {
     return {detail::FrameWaitAwaiter::Kind::EndOfFrame, std::move(token)};
 }
 
@@ -208,7 +211,7 @@ inline detail::FrameWaitAwaiter EndOfFrame(std::stop_token token = {}) {
 // once. Game time is the main thread's; a worker awaiting it waits for the frame loop's game time
 // and continues on the pool.
 template <typename Rep, typename Period>
-detail::DelayAwaiter Delay(std::chrono::duration<Rep, Period> delay, std::stop_token token = {},
+detail::DelayAwaiter Delay(std::chrono::duration<Rep, Period> delay, CancellationToken token = {},
                            TimeKind kind = TimeKind::Game) {
     return {std::chrono::duration_cast<std::chrono::nanoseconds>(delay), std::move(token), kind};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/CancellationToken.h"
+
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -19,6 +21,11 @@ public:
 // For loops that do work between awaits: stops the flow at a point of its own choosing.
 inline void ThrowIfCancellationRequested(const std::stop_token& token) {
     if (token.stop_requested()) {
+        throw OperationCanceledException();
+    }
+}
+inline void ThrowIfCancellationRequested(const CancellationToken& token) {
+    if (token.IsCancellationRequested()) {
         throw OperationCanceledException();
     }
 }

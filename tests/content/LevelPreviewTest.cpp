@@ -1,5 +1,7 @@
 #include "content/LevelPreview.h"
 
+#include "content/GameConfig.h"
+#include "content/Level.h"
 #include "save/DataStorage.h"
 
 #include "content/BundleTestSupport.h"
@@ -29,8 +31,11 @@ protected:
         server.Stop();
     }
 
-    std::shared_ptr<LevelPreview> PreviewOf(const DemoLevelInfo& info) const {
-        return std::make_shared<LevelPreview>(info.PreviewPath, DataStorage::LevelPreviewPath(info.Name));
+    // The preview of a level made from the demo's entry, held with its level.
+    static std::shared_ptr<LevelPreview> PreviewOf(const DemoLevelInfo& info) {
+        auto owner = std::make_shared<Level>(LevelConfig{info.Tags, info.PreviewPath, info.DataPath, 1},
+                                             *GameConfig::ParseDate("2026-01-01"));
+        return std::shared_ptr<LevelPreview>(owner, &owner->Preview());
     }
 
     std::size_t PreviewRequests() const { return server.RequestCount("previews/*"); }

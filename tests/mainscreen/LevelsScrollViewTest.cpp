@@ -5,6 +5,7 @@
 #include "mainscreen/LevelButton.h"
 #include "mainscreen/LevelListTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/WorkerGate.h"
 #include "ui/Pool.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -254,24 +256,25 @@ TEST_F(LevelsScrollViewTest, FlingsThroughTenThousandLevelsKeepTheButtonsAndBind
     EXPECT_EQ(scene.levelButtonsMade, made) << "no button was made after the first fill";
 }
 
-TEST_F(LevelsScrollViewTest, FlingingOverLevelsShownBeforeAllocatesNothing) {
+TEST_F(LevelsScrollViewTest, FlingingAllocatesNothingOverLevelsShownBeforeOrNew) {
     if (!testing::CountsAllocations()) {
         GTEST_SKIP() << "the sanitizers bring their own operator new";
     }
     // Previews in the cache, as they are once the player has seen a category.
     const int count = 80;
-    const auto levels = LevelScene::MakeLevels(count, "seen");
     const std::vector<std::uint8_t> jpeg = Surface::Create(160, 100, {90, 140, 200, 255}).EncodeJpg(85);
-    for (const auto& level : levels) {
-        const std::filesystem::path cached = level->PreviewLocalPath();
-        std::filesystem::create_directories(cached.parent_path());
-        std::ofstream(cached, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-    }
-    list->Initialize(levels, 0);
-    const LevelsScrollView::Grid* grid = list->GetGrid();
-    ASSERT_NE(grid, nullptr);
-    const std::function<bool()> settled = [grid] {
+    const auto makeCached = [&](const std::string& prefix) {
+        auto levels = LevelScene::MakeLevels(count, prefix);
+        for (const auto& level : levels) {
+            const std::filesystem::path cached = level->PreviewLocalPath();
+            std::filesystem::create_directories(cached.parent_path());
+            std::ofstream(cached, std::ios::binary)
+                .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        }
+        return levels;
+    };
+    const LevelsScrollView::Grid* grid = nullptr;
+    const std::function<bool()> settled = [&grid] {
         for (int i = 0; i < grid->PoolSize(); ++i) {
             if (grid->Cell(i)->IsLoading()) {
                 return false;
@@ -279,35 +282,69 @@ TEST_F(LevelsScrollViewTest, FlingingOverLevelsShownBeforeAllocatesNothing) {
         }
         return true;
     };
-    const std::function<bool()> atEnd = [grid, count] { return grid->CurrentItemCount() == count; };
-    const std::function<bool()> atStart = [grid] { return grid->FirstItemIndex() == 0; };
-    ASSERT_TRUE(scene.Pump(settled));
-    // A frame of a glide at `speed`, then the loads it started finish (so that as many run at
-    // once on every pass).
-    const auto glide = [&](float speed, const std::function<bool()>& done) {
-        for (int step = 0; step < 2000 && !done(); ++step) {
+    const std::function<bool()> atEnd = [&grid, count] { return grid->CurrentItemCount() == count; };
+    const std::function<bool()> atStart = [&grid] { return grid->FirstItemIndex() == 0; };
+    enum class Loads { Finish, Overtaken };
+    // Frames of a glide at `speed` until `done`; the heap allocations made meanwhile are added to
+    // `allocations`. With Loads::Finish the loads a frame started finish before the next frame
+    // (so that as many run at once on every pass); with Loads::Overtaken the workers are held
+    // until the glide ends, so that every button is rebound while its load still runs (and the
+    // load is cancelled); the loads finish after it.
+    const auto glide = [&](float speed, Loads loads, const std::function<bool()>& done, long long& allocations) {
+        std::optional<testing::WorkerGate> held;
+        if (loads == Loads::Overtaken) {
+            held.emplace();
+        }
+        const long long before = testing::AllocationCount();
+        bool ok = true;
+        for (int step = 0; step < 2000 && !done() && ok; ++step) {
             list->SetVelocity({0.0f, speed});
             scene.App().StepFrames(1);
             list->SetVelocity({0.0f, 0.0f});
-            if (!scene.Pump(settled)) {
-                return false;
-            }
+            ok = loads == Loads::Overtaken || scene.Pump(settled);
         }
-        return done();
+        allocations += testing::AllocationCount() - before;
+        held.reset();
+        return ok && done() && scene.Pump(settled);
     };
-    // Every level is shown once first (its preview and progress objects are made then), faster
-    // than below, so that more loads run at once than later.
-    for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(glide(24000.0f, atEnd));
-        ASSERT_TRUE(glide(-24000.0f, atStart));
-    }
+    long long warmUpAllocations = 0;
+    const auto flingThrough = [&](float speed, Loads loads) {
+        return glide(speed, loads, atEnd, warmUpAllocations) && glide(-speed, loads, atStart, warmUpAllocations);
+    };
 
-    const long long before = testing::AllocationCount();
-    const bool wentDown = glide(12000.0f, atEnd);
-    const bool cameBack = wentDown && glide(-12000.0f, atStart);
-    const long long made = testing::AllocationCount() - before;
-    ASSERT_TRUE(cameBack);
-    EXPECT_EQ(made, 0) << "allocations while the grid was flung over levels it had shown";
+    struct Case {
+        const char* name;
+        // The fling goes over the levels the warm-up went over, or over levels never shown
+        // (whose files and badges are set up for the first time while it runs).
+        bool overLevelsShownBefore;
+    };
+    for (const Case& c : {Case{"levels shown before", true}, Case{"levels never shown", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto warmUp = makeCached(c.overLevelsShownBefore ? "seen" : "warm");
+        list->Initialize(warmUp, 0);
+        grid = list->GetGrid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(scene.Pump(settled));
+        // The first passes go faster than below, so that more loads run at once than later.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(flingThrough(24000.0f, Loads::Finish));
+        }
+        ASSERT_TRUE(flingThrough(60000.0f, Loads::Overtaken));
+
+        std::vector<std::shared_ptr<Level>> fresh;
+        if (!c.overLevelsShownBefore) {
+            fresh = makeCached("new");
+            list->Initialize(fresh, 0);
+            grid = list->GetGrid();
+            ASSERT_TRUE(scene.Pump(settled));
+        }
+
+        // Down with every load finishing, back up with every button rebound mid-load.
+        long long made = 0;
+        ASSERT_TRUE(glide(12000.0f, Loads::Finish, atEnd, made));
+        ASSERT_TRUE(glide(-60000.0f, Loads::Overtaken, atStart, made));
+        EXPECT_EQ(made, 0) << "allocations while the grid was flung over " << c.name;
+    }
 }
 
 }  // namespace

@@ -109,35 +109,57 @@ TEST_F(AwaitablesTest, AZeroDelayDoesNotWait) {
 }
 
 // Every wait throws OperationCanceledException from its await, whether the token was cancelled
-// before the wait began or while it waited, and a cancelled wait resumes through the queue.
+// before the wait began or while it waited, and a cancelled wait resumes through the queue; the
+// same for a std::stop_token and for a resettable source's token, cancelled or reset.
 TEST_F(AwaitablesTest, ACancelledWaitThrowsFromItsAwait) {
     struct Case {
         const char* name;
-        std::function<Task<>(std::stop_token)> wait;
+        std::function<Task<>(CancellationToken)> wait;
     };
     const Case cases[] = {
-        {"next frame", [](std::stop_token token) -> Task<> { co_await NextFrame(token); }},
-        {"end of frame", [](std::stop_token token) -> Task<> { co_await EndOfFrame(token); }},
-        {"game delay", [](std::stop_token token) -> Task<> { co_await Delay(10s, token); }},
-        {"wall delay", [](std::stop_token token) -> Task<> { co_await Delay(10s, token, TimeKind::Wall); }},
+        {"next frame", [](CancellationToken token) -> Task<> { co_await NextFrame(token); }},
+        {"end of frame", [](CancellationToken token) -> Task<> { co_await EndOfFrame(token); }},
+        {"game delay", [](CancellationToken token) -> Task<> { co_await Delay(10s, token); }},
+        {"wall delay", [](CancellationToken token) -> Task<> { co_await Delay(10s, token, TimeKind::Wall); }},
         {"wait until",
-         [](std::stop_token token) -> Task<> { co_await WaitUntil([] { return false; }, token); }},
+         [](CancellationToken token) -> Task<> { co_await WaitUntil([] { return false; }, *token.StdToken()); }},
     };
+    enum class Kind { StopSource, ResettableCancelled, ResettableReset };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::stop_source early;
-        early.request_stop();
-        Task<> before = c.wait(early.get_token());
-        EXPECT_TRUE(before.IsCanceled()) << "a token cancelled beforehand ends the wait at once";
+        for (const Kind kind : {Kind::StopSource, Kind::ResettableCancelled, Kind::ResettableReset}) {
+            if (kind != Kind::StopSource && std::string(c.name) == "wait until") {
+                continue;  // WaitUntil takes a std::stop_token only
+            }
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::StopSource            ? ", std::stop_source"
+                                                : kind == Kind::ResettableCancelled ? ", resettable, cancelled"
+                                                                                    : ", resettable, reset"));
+            std::stop_source early;
+            ResettableCancellationSource earlyResettable;
+            if (kind == Kind::StopSource) {
+                early.request_stop();
+            } else {
+                earlyResettable.Cancel();
+            }
+            Task<> before = c.wait(kind == Kind::StopSource ? CancellationToken(early.get_token())
+                                                            : earlyResettable.Token());
+            EXPECT_TRUE(before.IsCanceled()) << "a token cancelled beforehand ends the wait at once";
 
-        std::stop_source later;
-        Task<> during = c.wait(later.get_token());
-        EXPECT_FALSE(during.IsCompleted());
-        later.request_stop();
-        EXPECT_FALSE(during.IsCompleted()) << "not inside the code that cancelled";
-        loop.Frame();
-        EXPECT_TRUE(during.IsCanceled());
-        EXPECT_THROW(during.Result(), OperationCanceledException);
+            std::stop_source later;
+            ResettableCancellationSource resettable;
+            Task<> during = c.wait(kind == Kind::StopSource ? CancellationToken(later.get_token()) : resettable.Token());
+            EXPECT_FALSE(during.IsCompleted());
+            if (kind == Kind::StopSource) {
+                later.request_stop();
+            } else if (kind == Kind::ResettableCancelled) {
+                resettable.Cancel();
+            } else {
+                resettable.Reset();
+            }
+            EXPECT_FALSE(during.IsCompleted()) << "not inside the code that cancelled";
+            loop.Frame();
+            EXPECT_TRUE(during.IsCanceled());
+            EXPECT_THROW(during.Result(), OperationCanceledException);
+        }
     }
 }
 

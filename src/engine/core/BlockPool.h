@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace orvia {
@@ -47,6 +48,10 @@ public:
         return true;
     }
 };
+
+// Text in pooled blocks, for the paths and names that queued work carries along (a level's files,
+// made for every level a list shows): a std::string would take them from the heap each time.
+using PooledString = std::basic_string<char, std::char_traits<char>, BlockPoolAllocator<char>>;
 
 // std::make_shared with its control block and object in one pooled block.
 template <typename T, typename... Args>

@@ -15,6 +15,7 @@
 #include <process.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,6 +27,27 @@ constexpr std::size_t MaxFileNameBytes = 255;
 
 std::string ErrnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
+}
+
+// Reads the rest of `file` into `bytes` and closes it.
+bool ReadOpened(std::FILE* file, std::string_view name, std::string& bytes) {
+    bytes.clear();
+    bool failed = false;
+    char chunk[16384];
+    for (;;) {
+        const std::size_t read = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.append(chunk, read);
+        if (read < sizeof chunk) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (failed) {
+        Log::Error("[FileUtil] Can't read {}", name);
+        return false;
+    }
+    return true;
 }
 
 // A name no other writer (thread or process) picks at the same moment, so two saves of the same
@@ -122,6 +144,7 @@ std::optional<std::string> FileUtil::ReadFile(const std::filesystem::path& path)
 }
 
 bool FileUtil::ReadFile(const std::filesystem::path& path, std::string& bytes) {
+#if defined(_WIN32)
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -131,33 +154,79 @@ bool FileUtil::ReadFile(const std::filesystem::path& path, std::string& bytes) {
         Log::Error("[FileUtil] Can't read {}: not a regular file", path.string());
         return false;
     }
-    // C streams: they read into the caller's buffer, where a stream object would allocate its own.
-#ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
     if (!file) {
         Log::Error("[FileUtil] Can't open {}: {}", path.string(), ErrnoText(errno));
         return false;
     }
-    bytes.clear();
-    bool failed = false;
-    char chunk[16384];
-    for (;;) {
-        const std::size_t read = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.append(chunk, read);
-        if (read < sizeof chunk) {
-            failed = std::ferror(file) != 0;
-            break;
-        }
+    return ReadOpened(file, path.string(), bytes);
+#else
+    return ReadFile(path.c_str(), bytes);
+#endif
+}
+
+FileUtil::FileInfo FileUtil::Inspect(const char* path, std::error_code& error) {
+    error.clear();
+    FileInfo info;
+#if defined(_WIN32)
+    const std::filesystem::path file(path);
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        error.clear();
+        return info;
     }
-    std::fclose(file);
-    if (failed) {
-        Log::Error("[FileUtil] Can't read {}", path.string());
+    info.Exists = true;
+    info.IsRegular = std::filesystem::is_regular_file(status);
+    if (info.IsRegular) {
+        std::error_code sizeError;
+        info.Size = std::filesystem::file_size(file, sizeError);
+    }
+#else
+    struct stat status {};
+    if (::stat(path, &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            error = std::error_code(errno, std::generic_category());
+            info.Exists = true;
+        }
+        return info;
+    }
+    info.Exists = true;
+    info.IsRegular = S_ISREG(status.st_mode);
+    info.Size = info.IsRegular ? static_cast<std::uintmax_t>(status.st_size) : 0;
+#endif
+    return info;
+}
+
+bool FileUtil::Exists(const char* path) {
+    std::error_code error;
+    return Inspect(path, error).Exists;
+}
+
+bool FileUtil::ReadFile(const char* path, std::string& bytes) {
+    std::error_code error;
+    const FileInfo info = Inspect(path, error);
+    if (!info.Exists) {
         return false;
     }
-    return true;
+    if (!info.IsRegular) {
+        if (error) {
+            Log::Error("[FileUtil] Can't read {}: {}", path, error.message());
+        } else {
+            Log::Error("[FileUtil] Can't read {}: not a regular file", path);
+        }
+        return false;
+    }
+    // C streams: they read into the caller's buffer, where a stream object would allocate its own.
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(std::filesystem::path(path).c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path, "rb");
+#endif
+    if (!file) {
+        Log::Error("[FileUtil] Can't open {}: {}", path, ErrnoText(errno));
+        return false;
+    }
+    return ReadOpened(file, path, bytes);
 }
 
 bool FileUtil::IsSafeFileName(std::string_view name) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,21 @@ public:
     // The same into `bytes`, whose memory is reused: false (with the reason in the log, and
     // nothing for a missing file) when it could not be read.
     static bool ReadFile(const std::filesystem::path& path, std::string& bytes);
+
+    // What the file system says about a file.
+    struct FileInfo {
+        bool Exists = false;
+        bool IsRegular = false;
+        std::uintmax_t Size = 0;
+    };
+    // The files a level list reads for every level it shows (progress, previews) are named by
+    // their native text (NUL-terminated): these take it as it is, where a std::filesystem::path
+    // would be three heap allocations per file. Another failure than "no such file" is in `error`
+    // (the file then counts as existing, so that nobody takes it for absent and writes over it).
+    static FileInfo Inspect(const char* path, std::error_code& error);
+    static bool Exists(const char* path);
+    // ReadFile for a path given as native text.
+    static bool ReadFile(const char* path, std::string& bytes);
 
     // True for a single plain file name that stays inside whatever folder it is joined to: not empty,
     // not "." or "..", no separators ('/', '\\'), no drive letters or stream names (':'), no NUL or

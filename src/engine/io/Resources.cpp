@@ -103,20 +103,23 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 }
 
 SurfacePtr Resources::DecodeImage(const std::filesystem::path& path) {
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        return DecodeImage(path.c_str());
+    } else {
+        return DecodeImage(path.string().c_str());
+    }
+}
+
+SurfacePtr Resources::DecodeImage(const char* path) {
     // Each worker keeps the memory of the files it read (previews and banners, read one after
     // another while the player scrolls), unless one was unusually large.
     constexpr std::size_t KeptBufferBytes = 1u << 20;
     thread_local std::string bytes;
     if (!FileUtil::ReadFile(path, bytes)) {
-        Log::Error("[Resources] Can't decode image {}: no such file", path.string());
+        Log::Error("[Resources] Can't decode image {}: no such file", path);
         return nullptr;
     }
-    SurfacePtr surface;
-    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-        surface = DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), path.native());
-    } else {
-        surface = DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), path.string());
-    }
+    SurfacePtr surface = DecodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())), path);
     if (bytes.capacity() > KeptBufferBytes) {
         std::string().swap(bytes);
     }

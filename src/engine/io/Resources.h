@@ -48,6 +48,8 @@ public:
     // ImageHeader::MaxSmallImagePixels, or when it ends before the picture does (a cut-off
     // download). Safe on worker threads.
     static SurfacePtr DecodeImage(const std::filesystem::path& path);
+    // The same for a path given as native text (see FileUtil::Inspect).
+    static SurfacePtr DecodeImage(const char* path);
     // The same from bytes in memory; `name` only labels the log line.
     static SurfacePtr DecodeImage(std::span<const std::byte> bytes, std::string_view name = "image");
 

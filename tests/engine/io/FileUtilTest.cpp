@@ -90,6 +90,40 @@ TEST_F(FileUtilTest, ReadingAMissingFileIsQuietButAFolderIsAnError) {
     EXPECT_TRUE(log.Contains(dir.string()));
 }
 
+// The reads by native text (a level list's progress files and previews) see what the
+// std::filesystem ones see.
+TEST_F(FileUtilTest, APathGivenAsTextIsInspectedAndReadLikeAPath) {
+    std::ofstream(dir / "record.bytes", std::ios::binary) << std::string("abc\0def", 7);
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool exists;
+        bool isRegular;
+        std::uintmax_t size;
+    };
+    const Case cases[] = {
+        {"a file", dir / "record.bytes", true, true, 7},
+        {"a folder", dir, true, false, 0},
+        {"nothing there", dir / "absent.bytes", false, false, 0},
+        {"below a file", dir / "record.bytes" / "inner", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        const FileUtil::FileInfo info = FileUtil::Inspect(c.path.c_str(), error);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(info.Exists, c.exists);
+        EXPECT_EQ(FileUtil::Exists(c.path.c_str()), c.exists);
+        EXPECT_EQ(info.IsRegular, c.isRegular);
+        EXPECT_EQ(info.Size, c.size);
+        std::string bytes = "old";
+        EXPECT_EQ(FileUtil::ReadFile(c.path.c_str(), bytes), c.isRegular);
+        if (c.isRegular) {
+            EXPECT_EQ(bytes, std::string("abc\0def", 7));
+        }
+    }
+}
+
 TEST(FileUtilNames, HostileFileNamesAreRefused) {
     struct Case {
         std::string name;
