@@ -43,10 +43,14 @@ protected:
 
     static const AdsPlatformSettings& Units() { return AdsProjectSettings::Instance().PlatformSettings(); }
 
-    // Init, and frames until the network's start-up step has run.
+    // Init, and frames until the network's start-up step has run and the strategies' loops have
+    // taken their first step, which runs on a worker (a busy machine may run it late). From there
+    // on a loop lives on the main thread and the clock, so a span of clock time asks for a unit
+    // the same number of times on any machine.
     void StartAds() {
         Advertisement::Init();
         ASSERT_TRUE(loop->Settle([] { return Advertisement::IsInited(); }, 10000)) << "the start-up step never ran";
+        ASSERT_TRUE(loop->FinishPoolWork()) << "the strategies' first step never ran";
     }
 
     void RunFor(std::chrono::nanoseconds span) { loop->RunFor(span); }

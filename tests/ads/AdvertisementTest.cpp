@@ -33,15 +33,6 @@ protected:
     std::string Load(const char* call, const std::string& id) const { return std::string(call) + " " + id; }
     int InterstitialLoads() const { return sdk->CountOf(Load("LoadInterstitial", Units().InterstitialAdUnitId)); }
     int RewardedLoads() const { return sdk->CountOf(Load("LoadRewardedAd", Units().RewardedAdUnitId)); }
-
-    // Lets the strategy loops run for `span` of clock time, giving their worker steps the chance
-    // to keep up.
-    void LetLoopsRun(std::chrono::nanoseconds span) {
-        for (auto passed = 0ns; passed < span; passed += 100ms) {
-            RunFor(100ms);
-            loop->Settle([] { return false; }, 200);
-        }
-    }
 };
 
 // --- Start-up -----------------------------------------------------------------------------------
@@ -156,7 +147,7 @@ TEST_F(AdvertisementTest, AMissingAdIsAskedForAgainAThirdOfASecondAfterEachFailu
     sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
     StartAds();
     const int before = RewardedLoads();
-    LetLoopsRun(3s);
+    RunFor(3s);
     // One request every 0.3 s, give or take the steps' own frames.
     EXPECT_GE(RewardedLoads() - before, 6);
     EXPECT_LE(RewardedLoads() - before, 11);
@@ -167,14 +158,14 @@ TEST_F(AdvertisementTest, ALoadedAdIsOnlyCheckedAndTheNextIsAskedForSoonAfterASh
     sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Loaded();
     StartAds();
     ASSERT_TRUE(loop->Settle([] { return Advertisement::Rewarded()->IsReady(); }));
-    LetLoopsRun(500ms);
+    RunFor(500ms);
     const int loaded = RewardedLoads();
-    LetLoopsRun(2s);
+    RunFor(2s);
     EXPECT_EQ(RewardedLoads(), loaded) << "a ready ad is not asked for again";
 
     sdk->rewardedShow = FakeAdsSdk::ShowAnswer::WatchedToEnd;
     EXPECT_EQ(Await(Advertisement::Rewarded()->ShowAsync()), AdDisplayResult::Success);
-    LetLoopsRun(700ms);
+    RunFor(700ms);
     EXPECT_GT(RewardedLoads(), loaded);
     EXPECT_TRUE(Advertisement::Rewarded()->IsReady());
 }
@@ -182,12 +173,14 @@ TEST_F(AdvertisementTest, ALoadedAdIsOnlyCheckedAndTheNextIsAskedForSoonAfterASh
 TEST_F(AdvertisementTest, AReloadOfTheGameDoesNotStopTheLoops) {
     sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
     StartAds();
-    LetLoopsRun(600ms);
-    MainThreadHelper::ResetApp();
-    LetLoopsRun(300ms);
+    RunFor(600ms);
     const int before = RewardedLoads();
-    LetLoopsRun(2s);
-    EXPECT_GE(RewardedLoads() - before, 4);
+    MainThreadHelper::ResetApp();
+    // The loops start again through a worker step, as they did at the network's start.
+    ASSERT_TRUE(loop->Settle([&] { return RewardedLoads() > before; })) << "the rewarded loop did not come back";
+    const int restarted = RewardedLoads();
+    RunFor(2s);
+    EXPECT_GE(RewardedLoads() - restarted, 4);
     EXPECT_TRUE(Advertisement::Strategies()[0]->IsRunning());
 }
 
@@ -198,7 +191,7 @@ TEST_F(AdvertisementTest, TurningAdsOffHidesTheBannerAndStopsInterstitialsButNot
     sdk->rewardedLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
     StartAds();
     const auto rewarded = Advertisement::Rewarded();
-    LetLoopsRun(600ms);
+    RunFor(600ms);
     sdk->ClearCalls();
 
     PlayerGlobalSettings::IsAdsOff().SetValue(true);
@@ -206,9 +199,9 @@ TEST_F(AdvertisementTest, TurningAdsOffHidesTheBannerAndStopsInterstitialsButNot
     EXPECT_TRUE(Holds<DummyBanner>(Advertisement::Banner()));
     EXPECT_TRUE(Holds<DummyDispatcher>(Advertisement::Interstitial()));
     EXPECT_EQ(Advertisement::Rewarded(), rewarded);
-    LetLoopsRun(1s);
+    RunFor(1s);
     sdk->ClearCalls();
-    LetLoopsRun(2s);
+    RunFor(2s);
     EXPECT_EQ(InterstitialLoads(), 0) << "the interstitial loop has ended";
     EXPECT_GE(RewardedLoads(), 4);
     EXPECT_FALSE(Advertisement::Strategies()[1]->IsRunning());
@@ -218,7 +211,7 @@ TEST_F(AdvertisementTest, TurningAdsBackOnBringsUnitsThatAreLoadedAndPauseTheMus
     sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Failed(AdErrorCode::NoFill);
     StartAds();
     PlayerGlobalSettings::IsAdsOff().SetValue(true);
-    LetLoopsRun(1s);
+    RunFor(1s);
 
     sdk->interstitialLoad = FakeAdsSdk::LoadAnswer::Loaded();
     sdk->ClearCalls();

@@ -8,6 +8,9 @@
 #include "tasks/ThreadPool.h"
 #include "tasks/TimerQueue.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvia::test {
@@ -79,6 +82,42 @@ bool TaskTestLoop::Settle(const std::function<bool()>& done, int maxFrames) {
         RunFrame();
     }
     return done();
+}
+
+bool TaskTestLoop::FinishPoolWork(int maxFrames) {
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t arrived = 0;
+        std::size_t met = 0;
+        bool abandoned = false;
+    };
+    const std::size_t workers = ThreadPool::WorkerCount();
+    const auto meeting = std::make_shared<Meeting>();
+    for (std::size_t i = 0; i < workers; ++i) {
+        ThreadPool::Post([meeting, workers] {
+            std::unique_lock lock(meeting->mutex);
+            ++meeting->arrived;
+            meeting->changed.notify_all();
+            meeting->changed.wait(lock, [&] { return meeting->arrived == workers || meeting->abandoned; });
+            ++meeting->met;
+        });
+    }
+    const bool met = Settle(
+        [&] {
+            std::lock_guard lock(meeting->mutex);
+            return meeting->met == workers;
+        },
+        maxFrames);
+    if (!met) {
+        // Frees the markers that did arrive, so that the pool can still shut down.
+        std::lock_guard lock(meeting->mutex);
+        meeting->abandoned = true;
+        meeting->changed.notify_all();
+        return false;
+    }
+    RunFrame();
+    return true;
 }
 
 void TaskTestLoop::SetFocus(bool hasFocus) {

@@ -49,6 +49,12 @@ public:
     // Frames that leave the clock where it is, until `done` holds: for results that another
     // thread delivers. False if it still does not after maxFrames.
     bool Settle(const std::function<bool()>& done, int maxFrames = 2'000'000);
+    // Waits, without moving the clock, until everything posted to the thread pool before the
+    // call has run, then runs one more such frame, so that what that work handed to the main
+    // thread has run as well. The workers each take one of as many markers queued behind the work
+    // and meet: they can only meet once nothing queued ahead of the markers is still running.
+    // False if they never meet within maxFrames.
+    bool FinishPoolWork(int maxFrames = 2'000'000);
     // Settles until the task has finished; false, with a test failure, if it never does.
     template <typename T>
     bool Finish(const Task<T>& task) {
