@@ -111,6 +111,16 @@ public:
         return flow;
     }
 
+    // Opens the popup and waits until its preview's download has ended: these levels' previews
+    // are not on the server, and the failure's report reaches the journal a frame later, at a
+    // moment that depends on the machine. The journal then holds only what comes after.
+    void OpenAndLetThePreviewFail(const std::shared_ptr<Level>& level) {
+        Open(level);
+        ASSERT_TRUE(Pump([&] { return !level->Preview().IsLoading(); })) << "the preview's download never ended";
+        App().StepFrames(1);
+        journal.clear();
+    }
+
     void Close() {
         PopupManager::Close(popup);
         App().StepFrames(AnimationFrames);
@@ -342,8 +352,7 @@ TEST(LevelInfoPopupTest, ContinueShowsAnInterstitialOnlyWhenOneIsReadyAndThePaci
         bench.isAllowed = c.allowed;
         const auto level = StartedLevel("harbour", 2);
         DataMap::SetStartedLevels({level, StartedLevel("market"), StartedLevel("dock")});
-        bench.Open(level);
-        bench.journal.clear();
+        bench.OpenAndLetThePreviewFail(level);
         bench.Tap(std::string(Buttons) + "Primary");
         EXPECT_EQ(bench.interstitial->shows, c.shows ? 1 : 0);
         EXPECT_EQ(bench.journal, c.shows ? Journal{"interstitialshown level=3 levelId=harbour"} : Journal{});
@@ -364,8 +373,7 @@ TEST(LevelInfoPopupTest, StartOverResetsTheProgressBeforeTheLevelOpensAfterAnyRe
         DataMap::SetStartedLevels({level, StartedLevel("market")});
         int resets = 0;
         level->Progress().Resetted().Subscribe([&] { ++resets; });
-        bench.Open(level);
-        bench.journal.clear();
+        bench.OpenAndLetThePreviewFail(level);
         bench.Tap(std::string(Buttons) + "Secondary");
         EXPECT_EQ(resets, 1);
         EXPECT_EQ(bench.interstitial->shows, ready ? 1 : 0);
