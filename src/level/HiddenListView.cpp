@@ -1,6 +1,7 @@
 #include "level/HiddenListView.h"
 
 #include "engine/layout/ContentSizeFitter.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/layout/GridLayoutGroup.h"
 #include "engine/widgets/Image.h"
 #include "engine/layout/LayoutRebuilder.h"
@@ -8,6 +9,7 @@
 #include "engine/render/RectMask.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/render/ShapeTextures.h"
+#include "engine/tween/Tweens.h"
 #include "level/HiddenListItem.h"
 #include "ui/Pool.h"
 #include "ui/Theme.h"
@@ -62,16 +64,35 @@ HiddenListView* HiddenListView::Build(Node& node) {
     items->AddComponent<ContentSizeFitter>();
     scrollView->SetContent(items);
 
+    auto* group = node.AddComponent<CanvasGroup>();
     auto* view = node.AddComponent<HiddenListView>();
-    view->SetParts(items, scrollView, line);
+    view->SetParts(items, scrollView, line, group);
     view->SetArrangement(Arrangement::Row);
     return view;
 }
 
-void HiddenListView::SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout) {
+void HiddenListView::SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout, CanvasGroup* group) {
     _itemContainer = itemContainer;
     _scrollRect = scrollRect;
     _layout = layout;
+    _group = group;
+}
+
+void HiddenListView::Show() {
+    if (CanvasGroup* group = _group.Get()) {
+        Tweens::Kill(group);
+        group->SetAlpha(1.0f);
+        group->SetBlocksRaycasts(true);
+    }
+}
+
+void HiddenListView::FadeOut() {
+    if (CanvasGroup* group = _group.Get()) {
+        Tweens::Kill(group);
+        // Nothing left to drag: taps go to whatever lies under the strip.
+        group->SetBlocksRaycasts(false);
+        Tweens::Fade(group, 0.0f, EmptyFadeSeconds).SetEase(Ease::OutQuad);
+    }
 }
 
 void HiddenListView::SetArrangement(Arrangement arrangement) {
@@ -114,6 +135,9 @@ void HiddenListView::SetArrangement(Arrangement arrangement) {
 }
 
 void HiddenListView::AddItems(std::span<const Entry> entries) {
+    if (!entries.empty()) {
+        Show();
+    }
     for (const Entry& entry : entries) {
         Place(entry.Id, entry.Icon);
     }
@@ -121,6 +145,7 @@ void HiddenListView::AddItems(std::span<const Entry> entries) {
 }
 
 void HiddenListView::AddItem(const std::string& id, std::shared_ptr<const Sprite> sprite) {
+    Show();
     Place(id, std::move(sprite));
     LayOutLine();
 }
@@ -173,6 +198,9 @@ Task<> HiddenListView::PlayFoundAnimation(std::string id) {
     if (const auto current = view->_items.find(id); current != view->_items.end() && current->second == item) {
         view->_items.erase(current);
         Pool::Release(item.Get());
+        if (view->_items.empty()) {
+            view->FadeOut();
+        }
     }
 }
 

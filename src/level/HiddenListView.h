@@ -17,6 +17,7 @@
 
 namespace orvia {
 
+class CanvasGroup;
 class GridLayoutGroup;
 class HiddenListItem;
 class Node;
@@ -26,9 +27,10 @@ class ScrollView;
 // one after the other in a scroll view, in the order they were added: a row that scrolls
 // sideways under a portrait picture, or a column that scrolls up and down beside a landscape one
 // (SetArrangement, which the level screen changes with the window's shape). A found item's icon
-// plays its found animation and then leaves the strip, and the row closes the gap. Clear
-// releases every icon at once; an animation still running then leaves the strip alone, so a
-// restart that adds the same item again keeps its new icon.
+// plays its found animation and then leaves the strip, and the row closes the gap. When the last
+// icon has left (the level is complete) the empty strip fades out with its panel; icons added
+// later bring it back at once. Clear releases every icon at once; an animation still running then
+// leaves the strip alone, so a restart that adds the same item again keeps its new icon.
 //
 // The rules (Gameplay) fill and empty it; the level screen's layout owns it through its node.
 // Main thread only.
@@ -38,12 +40,17 @@ public:
     // returns the strip. The node keeps the size its parent gives it.
     static HiddenListView* Build(Node& node);
 
+    // How long an emptied strip takes to fade out.
+    static constexpr float EmptyFadeSeconds = 0.3f;
+
     enum class Arrangement {
         Row,     // left to right, scrolled sideways
         Column,  // two a line, top to bottom, scrolled up and down
     };
 
-    void SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout);
+    void SetParts(Node* itemContainer, ScrollView* scrollRect, GridLayoutGroup* layout, CanvasGroup* group = nullptr);
+    // The strip's fade: fully shown while it holds icons, faded out once emptied by finds.
+    CanvasGroup* Group() const { return _group.Get(); }
     Arrangement GetArrangement() const { return _arrangement; }
     // Lays the icons out as a row or a column (at once) and scrolls back to the first one.
     void SetArrangement(Arrangement arrangement);
@@ -78,7 +85,12 @@ private:
     void Place(const std::string& id, std::shared_ptr<const Sprite> sprite);
     // Lays the row (or column) out at once, so that every icon has its place in this frame.
     void LayOutLine();
+    // Shows the strip at once (icons are coming in).
+    void Show();
+    // Fades the emptied strip out.
+    void FadeOut();
     Handle<Node> _itemContainer;
+    Handle<CanvasGroup> _group;
     Handle<ScrollView> _scrollRect;
     Handle<GridLayoutGroup> _layout;
     Arrangement _arrangement = Arrangement::Row;

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/render/CanvasScaler.h"
 #include "engine/widgets/Image.h"
 #include "engine/core/Node.h"
@@ -184,6 +185,45 @@ TEST_F(HiddenListTest, ClearReleasesEveryIconAndARebuiltStripStartsFresh) {
     Fill({"kettle", "lamp"});
     EXPECT_EQ(strip->Ids(), (Ids{"kettle", "lamp"}));
     EXPECT_EQ(Pool::IdleCount<HiddenListItem>(), 1u) << "icons are reused";
+}
+
+TEST_F(HiddenListTest, TheEmptiedStripFadesOutAndIconsAddedLaterShowItAtOnce) {
+    const int fadeFrames = static_cast<int>(HiddenListView::EmptyFadeSeconds * 60.0f);
+    const CanvasGroup* group = strip->Group();
+    ASSERT_NE(group, nullptr);
+    Fill({"lamp", "cat"});
+    app.StepFrames(1);
+    Task<> first = strip->PlayFoundAnimation("lamp");
+    app.StepFrames(FoundFrames + fadeFrames + 2);
+    EXPECT_EQ(group->Alpha(), 1.0f) << "an icon is still to find";
+
+    Task<> last = strip->PlayFoundAnimation("cat");
+    app.StepFrames(FoundFrames - 2);
+    EXPECT_EQ(group->Alpha(), 1.0f) << "the panel stays while its last icon shrinks";
+    app.StepFrames(3 + fadeFrames / 2);
+    EXPECT_EQ(strip->Count(), 0u);
+    EXPECT_GT(group->Alpha(), 0.0f);
+    EXPECT_LT(group->Alpha(), 1.0f);
+    EXPECT_FALSE(group->BlocksRaycasts());
+    app.StepFrames(fadeFrames);
+    EXPECT_EQ(group->Alpha(), 0.0f);
+
+    // Started over while it fades and once it has faded: shown at once, and the fade is over.
+    for (const int framesIntoTheFade : {fadeFrames / 2, fadeFrames + 2}) {
+        SCOPED_TRACE(framesIntoTheFade);
+        Fill({"lamp"});
+        app.StepFrames(1);
+        Task<> found = strip->PlayFoundAnimation("lamp");
+        app.StepFrames(FoundFrames + 1 + framesIntoTheFade);
+        ASSERT_LT(group->Alpha(), 1.0f);
+        strip->Clear();
+        Fill({"lamp"});
+        EXPECT_EQ(group->Alpha(), 1.0f);
+        EXPECT_TRUE(group->BlocksRaycasts());
+        app.StepFrames(fadeFrames + 2);
+        EXPECT_EQ(group->Alpha(), 1.0f);
+        strip->Clear();
+    }
 }
 
 TEST_F(HiddenListTest, AStripDestroyedWhileAnIconAnimatesEndsTheAnimationQuietly) {
