@@ -6,7 +6,9 @@
 #include "engine/widgets/Image.h"
 #include "engine/core/Node.h"
 #include "engine/render/RectMask.h"
+#include "engine/render/ShapeTextures.h"
 #include "engine/widgets/ScrollView.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 
@@ -38,10 +40,49 @@ NavigationBar* NavigationBar::Build(Node& node) {
     scroll->SetVertical(false);
     scroll->SetMovementType(ScrollMovementType::Elastic);
 
+    // Over the row, tinted as the screen behind the bar; off until the row goes on past its end.
+    const auto addFade = [&node](const char* name, ShapeTextures::FadeFrom from) {
+        Node* fade = node.CreateChild(name);
+        const float side = from == ShapeTextures::FadeFrom::Left ? 0.0f : 1.0f;
+        fade->SetAnchors({side, 0.0f}, {side, 1.0f});
+        fade->SetPivot({side, 0.5f});
+        fade->SetSizeDelta({FadeWidth, 0.0f});
+        auto* image = fade->AddComponent<Image>(ShapeTextures::EdgeFade(static_cast<int>(FadeWidth), from));
+        image->SetColor(Theme::Background);
+        image->SetRaycastTarget(false);
+        fade->SetActive(false);
+        return fade;
+    };
+    Node* fadeLeft = addFade("FadeLeft", ShapeTextures::FadeFrom::Left);
+    Node* fadeRight = addFade("FadeRight", ShapeTextures::FadeFrom::Right);
+
     auto* bar = node.AddComponent<NavigationBar>();
     bar->SetContainer(content);
     bar->SetScroll(scroll);
+    bar->SetFades(fadeLeft, fadeRight);
     return bar;
+}
+
+void NavigationBar::SetFades(Node* left, Node* right) {
+    _fadeLeft = left;
+    _fadeRight = right;
+}
+
+void NavigationBar::LateUpdate() {
+    const Node* content = Container();
+    if (!content) {
+        return;
+    }
+    // Less than a pixel past an end is no more row to show.
+    constexpr float Slack = 1.0f;
+    const float hiddenLeft = -content->AnchoredPosition().x;
+    const float hiddenRight = content->Size().x - GetNode()->Size().x - hiddenLeft;
+    if (Node* fade = _fadeLeft.Get(); fade && fade->ActiveSelf() != (hiddenLeft > Slack)) {
+        fade->SetActive(hiddenLeft > Slack);
+    }
+    if (Node* fade = _fadeRight.Get(); fade && fade->ActiveSelf() != (hiddenRight > Slack)) {
+        fade->SetActive(hiddenRight > Slack);
+    }
 }
 
 std::string NavigationBar::Current() const {

@@ -1,9 +1,11 @@
 #include "mainscreen/NavigationBar.h"
 
 #include "content/Category.h"
+#include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "localization/Texts.h"
 #include "mainscreen/NavigationBarButton.h"
+#include "ui/Theme.h"
 
 #include "mainscreen/RouletteTestSupport.h"
 
@@ -175,6 +177,44 @@ TEST_F(NavigationBarTest, SelectingATabNearAnEndScrollsOnlyAsFarAsThatEnd) {
             EXPECT_NEAR(bar->GetNormalizedPosition().x, c.normalized, 1e-4f);
         }
     }
+}
+
+TEST_F(NavigationBarTest, TheRowFadesOutAtEachEndItGoesOnPast) {
+    const Node* left = bar->GetNode()->Find("FadeLeft");
+    const Node* right = bar->GetNode()->Find("FadeRight");
+    ASSERT_TRUE(left && right);
+    const auto expectFades = [&](bool atLeft, bool atRight) {
+        app.StepFrames(2);
+        EXPECT_EQ(left->ActiveSelf(), atLeft);
+        EXPECT_EQ(right->ActiveSelf(), atRight);
+    };
+    {
+        SCOPED_TRACE("a row that fits");
+        Fill({"city", "nature"});
+        expectFades(false, false);
+        bar->Clear();
+    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < 14; ++i) {
+        ids.push_back("category" + std::to_string(i));
+    }
+    Fill(ids);
+    struct Case {
+        const char* selected;
+        bool atLeft;
+        bool atRight;
+    };
+    for (const Case c : {Case{"category0", false, true}, Case{"category7", true, true}, Case{"category13", true, false},
+                         Case{"category1", false, true}}) {
+        SCOPED_TRACE(c.selected);
+        bar->SetSelected(std::string(c.selected));
+        expectFades(c.atLeft, c.atRight);
+    }
+    // The fades show the screen behind the bar, and leave the tabs under them tappable.
+    const auto* fade = right->GetComponent<Image>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->GetColor(), Theme::Background);
+    EXPECT_FALSE(fade->IsRaycastTarget());
 }
 
 TEST_F(NavigationBarTest, ClearingGivesTheTabsBackWithoutTheirHandlersAndUnselected) {

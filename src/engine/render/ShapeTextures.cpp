@@ -14,7 +14,7 @@ namespace orvia {
 
 namespace {
 
-enum class Shape { RoundedRect, Outline, Circle, Shadow, SoftHole, Ring };
+enum class Shape { RoundedRect, Outline, Circle, Shadow, SoftHole, Ring, EdgeFade };
 using Key = std::tuple<Shape, int, int>;
 
 std::map<Key, std::shared_ptr<const Sprite>>& Cache() {
@@ -133,6 +133,21 @@ std::shared_ptr<const Sprite> ShapeTextures::SoftShadow(int radius, int blur) {
                         return 0.5f * std::erfc(d / (sigma * 1.41421356f));
                     },
                     "SoftShadow");
+    });
+}
+
+std::shared_ptr<const Sprite> ShapeTextures::EdgeFade(int width, FadeFrom from) {
+    width = std::max(width, 2);
+    const bool fromLeft = from == FadeFrom::Left;
+    return Cached({Shape::EdgeFade, width, fromLeft ? 0 : 1}, [width, fromLeft] {
+        const float length = static_cast<float>(width);
+        return Make(width, 1, 0.0f,
+                    [=](Vec2 p) {
+                        const float t = fromLeft ? p.x / length : 1.0f - p.x / length;
+                        const float clear = t * t * (3.0f - 2.0f * t);
+                        return 1.0f - clear;
+                    },
+                    "EdgeFade");
     });
 }
 

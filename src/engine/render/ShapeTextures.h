@@ -32,6 +32,13 @@ public:
     // A ring touching the edges of a square, `thickness` pixels wide (Simple, in a square rect).
     static std::shared_ptr<const Sprite> Ring(int diameter, int thickness);
 
+    // Which end of an edge fade is opaque.
+    enum class FadeFrom { Left, Right };
+    // A horizontal ramp `width` pixels long and one pixel high, opaque at the `from` end and
+    // clear at the other (a smooth step). Stretched over the end of a clipped row and tinted as
+    // what lies behind it, it lets the row fade out instead of being cut.
+    static std::shared_ptr<const Sprite> EdgeFade(int width, FadeFrom from);
+
     // Forgets every cached picture (the renderer calls it before it goes).
     static void Clear();
     static std::size_t CachedCount();
