@@ -585,7 +585,8 @@ void RenderContext::RecordFill(const SDL_FRect& rect, SDL_Color color) {
     const bool whole = IsWhole(rect.x) && IsWhole(rect.y) && IsWhole(rect.w) && IsWhole(rect.h);
     command.isOpaque = whole && color.a == 255;
     // Every pixel of a fill is worked out alone, so any part of it can be drawn by itself.
-    command.isSplittable = whole;
+    command.splitsX = whole;
+    command.splitsY = whole;
     Record(command, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
 }
 
@@ -602,9 +603,15 @@ void RenderContext::RecordCopy(SDL_Texture* texture, const SDL_Rect& source, con
                        IsWhole(destination.h);
     // Copied (not blended) from opaque texels, every pixel of the rect ends up opaque.
     command.isOpaque = whole && blend == SDL_BLENDMODE_NONE;
-    // Unscaled, each pixel comes from one texel, so a part of the copy gives the same pixels.
-    command.isSplittable = whole && static_cast<float>(source.w) == destination.w &&
-                           static_cast<float>(source.h) == destination.h;
+    // Along an axis where each texel is one pixel, a part of the copy gives the same pixels as
+    // the whole. So it does along an axis that stretches one texel (a nine-slice's side) in the
+    // software renderer, which repeats that texel; GL mixes it with its neighbours by where in
+    // the copy a pixel lies, so there a part must keep the whole's extent.
+    const auto splits = [&](int texels, float pixels) {
+        return whole && (static_cast<float>(texels) == pixels || (texels == 1 && _isSoftware));
+    };
+    command.splitsX = splits(source.w, destination.w);
+    command.splitsY = splits(source.h, destination.h);
     Record(command, destination.x, destination.y, destination.x + destination.w, destination.y + destination.h);
 }
 
@@ -647,7 +654,8 @@ void RenderContext::Clear(Color color) {
         Command& clear = _commands.back();
         clear.isClear = true;
         // GL clears a whole screen faster than it fills any part of it.
-        clear.isSplittable = _isSoftware;
+        clear.splitsX = _isSoftware;
+        clear.splitsY = _isSoftware;
     }
 }
 
@@ -726,6 +734,19 @@ void RenderContext::AddOccluder(const SDL_Rect& rect) {
     }
 }
 
+bool RenderContext::IsSplittableInto(const Command& command, const std::vector<SDL_Rect>& pieces) {
+    if (!command.splitsX && !command.splitsY) {
+        return false;
+    }
+    for (const SDL_Rect& piece : pieces) {
+        if ((!command.splitsX && (piece.x != command.bounds.x || piece.w != command.bounds.w)) ||
+            (!command.splitsY && (piece.y != command.bounds.y || piece.h != command.bounds.h))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void RenderContext::EndFrame() {
     // From the top down: what the opaque drawing above covers is left out, and fills and
     // unscaled copies that are partly covered are drawn in the parts that show.
@@ -746,7 +767,7 @@ void RenderContext::EndFrame() {
         if (!command.isCovered && touched && Remainder(command.bounds, _scratch)) {
             if (_scratch.empty()) {
                 command.isCovered = true;
-            } else if (command.isSplittable) {
+            } else if (IsSplittableInto(command, _scratch)) {
                 command.firstPiece = static_cast<int>(_pieces.size());
                 command.pieceCount = static_cast<int>(_scratch.size());
                 _pieces.insert(_pieces.end(), _scratch.begin(), _scratch.end());
@@ -803,11 +824,28 @@ void RenderContext::Draw(const Command& command) {
                 SDL_RenderCopyExF(_renderer, command.texture, &command.source, &command.destination, command.angle,
                                   &command.center, command.flip);
             } else if (parts) {
-                const int dx = static_cast<int>(command.destination.x) - command.source.x;
-                const int dy = static_cast<int>(command.destination.y) - command.source.y;
                 for (int i = 0; i < command.pieceCount; ++i) {
-                    const SDL_Rect source{parts[i].x - dx, parts[i].y - dy, parts[i].w, parts[i].h};
-                    SDL_RenderCopy(_renderer, command.texture, &source, &parts[i]);
+                    SDL_Rect source = command.source;
+                    SDL_FRect destination = command.destination;
+                    // Along an axis that splits, the part's own texels (one a pixel) or the one
+                    // stretched texel; along the other the whole's extent, which the clip cuts.
+                    if (command.splitsX) {
+                        if (command.source.w > 1 || command.destination.w == 1.0f) {
+                            source.x += parts[i].x - static_cast<int>(command.destination.x);
+                            source.w = parts[i].w;
+                        }
+                        destination.x = static_cast<float>(parts[i].x);
+                        destination.w = static_cast<float>(parts[i].w);
+                    }
+                    if (command.splitsY) {
+                        if (command.source.h > 1 || command.destination.h == 1.0f) {
+                            source.y += parts[i].y - static_cast<int>(command.destination.y);
+                            source.h = parts[i].h;
+                        }
+                        destination.y = static_cast<float>(parts[i].y);
+                        destination.h = static_cast<float>(parts[i].h);
+                    }
+                    SDL_RenderCopyF(_renderer, command.texture, &source, &destination);
                 }
             } else {
                 SDL_RenderCopyF(_renderer, command.texture, &command.source, &command.destination);

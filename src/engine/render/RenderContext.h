@@ -133,8 +133,11 @@ private:
         bool hasClip = false;
         SDL_Rect clip{};
         SDL_Rect bounds{};
-        bool isOpaque = false;      // sets every pixel of bounds to an opaque colour
-        bool isSplittable = false;  // any part of it gives the same pixels as the whole
+        bool isOpaque = false;  // sets every pixel of bounds to an opaque colour
+        // Along which axes a part of it gives the same pixels as the whole (a part keeps the
+        // whole's extent along the others).
+        bool splitsX = false;
+        bool splitsY = false;
         bool isClear = false;
         // Worked out at EndFrame.
         bool isCovered = false;
@@ -171,6 +174,8 @@ private:
     // than MaxPieces rects (then it counts as showing whole).
     bool Remainder(const SDL_Rect& rect, std::vector<SDL_Rect>& pieces);
     void AddOccluder(const SDL_Rect& rect);
+    // Whether the command can be drawn as these parts of its bounds instead of whole.
+    static bool IsSplittableInto(const Command& command, const std::vector<SDL_Rect>& pieces);
     void Draw(const Command& command);
 
     SDL_Renderer* _renderer = nullptr;

@@ -291,6 +291,68 @@ TEST_F(RendererTest, APanelDrawnInOpaqueEmptyAndBlendedPartsLooksExactlyAsDrawnW
     }
 }
 
+TEST_F(RendererTest, BlendedPanelsShowTheSamePixelsAroundWhatCoversThem) {
+    // A panel with a soft rim, stretched and shown at one texel a pixel, as shadows and cards
+    // are; an opaque cover over parts of it. Around the cover the frame is what it is without.
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    for (int i = 0; i < 6; ++i) {
+        Box(canvas->GetNode(), "Stripe", {-135.0f + 22.5f + i * 45.0f, 0.0f}, {45.0f, 480.0f},
+            Color::Rgb(40 * i, 255 - 40 * i, 120));
+    }
+    Image* panel = Box(canvas->GetNode(), "Panel", {0.0f, 0.0f}, {210.0f, 380.0f}, Color::White());
+    panel->SetType(Image::Type::Sliced);
+    panel->SetSprite(RimmedPanel(41, 20, 255, 41));
+    Image* cover = Box(canvas->GetNode(), "Cover", {0.0f, 0.0f}, {0.0f, 0.0f}, Color::Rgb(30, 30, 200));
+    const struct {
+        const char* name;
+        Vec2 position, size;
+        float alpha;
+        float pixelsPerTexel;
+    } cases[] = {
+        {"over the middle of the left side", {-90.0f, 0.0f}, {20.0f, 100.0f}, 0.4f, 1.0f},
+        {"over the inner half of every side", {0.0f, 0.0f}, {180.0f, 350.0f}, 0.4f, 1.0f},
+        {"over a corner", {-90.0f, 175.0f}, {60.0f, 60.0f}, 0.4f, 1.0f},
+        {"across the top side", {0.0f, 180.0f}, {300.0f, 30.0f}, 0.4f, 1.0f},
+        {"over the middle of an opaque panel's side", {-90.0f, 0.0f}, {20.0f, 100.0f}, 1.0f, 1.0f},
+        {"over the inner half of an opaque panel's sides", {0.0f, 0.0f}, {180.0f, 350.0f}, 1.0f, 1.0f},
+        {"over the inner half of the sides, scaled up", {0.0f, 0.0f}, {180.0f, 350.0f}, 0.4f, 2.5f},
+        {"over the middle of the left side, scaled down", {-95.0f, 0.0f}, {8.0f, 100.0f}, 1.0f, 0.6f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetColor(Color::White().WithAlpha(c.alpha));
+        panel->SetPixelsPerUnitMultiplier(1.0f / c.pixelsPerTexel);
+        cover->GetNode()->SetAnchoredPosition(c.position);
+        cover->GetNode()->SetSizeDelta(c.size);
+        cover->GetNode()->SetActive(false);
+        app.StepFrames(1);
+        std::vector<SDL_Color> uncovered;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                uncovered.push_back(app.PixelAt(x, y));
+            }
+        }
+        cover->GetNode()->SetActive(true);
+        app.StepFrames(1);
+        const Rect hidden = Rect{135.0f + c.position.x - c.size.x * 0.5f, 240.0f - c.position.y - c.size.y * 0.5f,
+                                 c.size.x, c.size.y};
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                if (hidden.Contains({x + 0.5f, y + 0.5f})) {
+                    continue;
+                }
+                const SDL_Color a = uncovered[static_cast<std::size_t>(y * 270 + x)];
+                const SDL_Color b = app.PixelAt(x, y);
+                if ((a.r != b.r || a.g != b.g || a.b != b.b) && ++differing == 1) {
+                    ADD_FAILURE() << "first differing pixel at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(RendererTest, APictureZoomedPastEveryEdgeOfTheScreenShowsTheRightTexelsUpToTheEdges) {
     // 4 x 4 texels of distinct colours, each 400 pixels on screen: far more than the screen, so
     // the copy is cut to what shows, and texel boundaries cross every edge of the screen.
