@@ -49,6 +49,10 @@ Vec2 RenderContext::WorldToScreen(Vec2 world) const {
 }
 
 void RenderContext::BeginFrame(SDL_Renderer* renderer, const Camera* camera, int screenWidth, int screenHeight) {
+    if (renderer != _renderer) {
+        // Kept pictures belong to the renderer that made them (and went with it).
+        _scaledCopies.clear();
+    }
     if (renderer != _renderer || !_knowsDriver) {
         SDL_RendererInfo info{};
         _isSoftware = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
@@ -384,7 +388,7 @@ void RenderContext::CopyPiece(const Texture& texture, const Texture::Tile& tile,
     const bool unscaledX = destination.w == static_cast<float>(texels.w);
     const bool unscaledY = destination.h == static_cast<float>(texels.h);
     if (look.isOpaque || color.a != 255 || !texture.KnowsBlocks() || (!unscaledX && !unscaledY)) {
-        CopyRun(tile, texels, destination, color, look);
+        CopyRun(tile, texels, destination, color, look, texture.Id());
         return;
     }
     // A nine-slice side is opaque but for its anti-aliased rim: along an axis where each texel is
@@ -411,7 +415,7 @@ void RenderContext::CopyPiece(const Texture& texture, const Texture::Tile& tile,
                            (kindOf(runLook) != 1 || blockLook.colour == runLook.colour);
         if (at > first && !joins) {
             const SDL_Rect run = part(runStart, at);
-            CopyRun(tile, run, PartOf(destination, texels, run), color, runLook);
+            CopyRun(tile, run, PartOf(destination, texels, run), color, runLook, texture.Id());
             runStart = at;
         }
         if (!joins) {
@@ -420,7 +424,7 @@ void RenderContext::CopyPiece(const Texture& texture, const Texture::Tile& tile,
         at = next;
     }
     const SDL_Rect run = part(runStart, end);
-    CopyRun(tile, run, PartOf(destination, texels, run), color, runLook);
+    CopyRun(tile, run, PartOf(destination, texels, run), color, runLook, texture.Id());
 }
 
 SDL_FRect RenderContext::PartOf(const SDL_FRect& destination, const SDL_Rect& texels, const SDL_Rect& part) {
@@ -438,7 +442,7 @@ SDL_FRect RenderContext::PartOf(const SDL_FRect& destination, const SDL_Rect& te
 }
 
 void RenderContext::CopyRun(const Texture::Tile& tile, const SDL_Rect& texels, const SDL_FRect& destination,
-                            SDL_Color color, const Texture::AreaLook& look) {
+                            SDL_Color color, const Texture::AreaLook& look, std::uint64_t textureId) {
     if (look.isTransparent) {
         return;
     }
@@ -452,11 +456,12 @@ void RenderContext::CopyRun(const Texture::Tile& tile, const SDL_Rect& texels, c
     }
     // Opaque pixels give the same result copied as blended, and copies are several times faster.
     const SDL_Rect source{texels.x - tile.rect.x, texels.y - tile.rect.y, texels.w, texels.h};
-    CopyAligned(tile.texture, source, destination, color, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    CopyAligned(tile.texture, source, destination, color, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                textureId);
 }
 
 void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination,
-                                SDL_Color color, SDL_BlendMode blend) {
+                                SDL_Color color, SDL_BlendMode blend, std::uint64_t textureId) {
     // SDL's software renderer scales a copy that reaches past the edge of the screen into a
     // temporary surface of the copy's whole size, then copies the part that shows: a picture
     // zoomed in three times is scaled whole, ten times the pixels on screen, every frame. Cut
@@ -469,8 +474,17 @@ void RenderContext::CopyAligned(SDL_Texture* texture, const SDL_Rect& source, co
     const bool inside = destination.x >= 0.0f && destination.y >= 0.0f && destination.x + destination.w <= _screen.width &&
                         destination.y + destination.h <= _screen.height;
     const bool large = destination.w * destination.h > 2.0f * _screen.width * _screen.height;
-    if (!scaled || inside || !large || !_isSoftware) {
+    if (!scaled || inside || !_isSoftware) {
         RecordCopy(texture, source, destination, color, blend);
+        return;
+    }
+    if (!large) {
+        // Scaled whole all the same, but the scaled picture is kept (see ResolveScaledCopies).
+        const std::size_t before = _commands.size();
+        RecordCopy(texture, source, destination, color, blend);
+        if (_commands.size() > before && textureId != 0) {
+            _commands.back().scaledFrom = textureId;
+        }
         return;
     }
     Span columns[3];
@@ -747,7 +761,105 @@ bool RenderContext::IsSplittableInto(const Command& command, const std::vector<S
     return true;
 }
 
+void RenderContext::ReleaseKeptPictures() {
+    for (const ScaledCopy& copy : _scaledCopies) {
+        if (copy.scaled) {
+            SDL_DestroyTexture(copy.scaled);
+        }
+    }
+    _scaledCopies.clear();
+}
+
+SDL_Texture* RenderContext::MakeScaledCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height) {
+    SDL_Texture* scaled = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!scaled) {
+        return nullptr;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, scaled) != 0) {
+        SDL_DestroyTexture(scaled);
+        return nullptr;
+    }
+    // What SDL does itself with such a copy, every frame: scale it whole, unblended and
+    // unmodulated, into a surface of its size (then blend that onto the screen).
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect whole{0, 0, width, height};
+    SDL_RenderCopy(_renderer, texture, &source, &whole);
+    SDL_SetRenderTarget(_renderer, previous);
+    return scaled;
+}
+
+void RenderContext::ResolveScaledCopies() {
+    // SDL's software renderer scales a copy that reaches past the screen's edge into a new
+    // surface of the copy's whole size every time, then blends the part that shows: a picture
+    // panned at its first zoom is scaled whole, off-screen parts and all, each frame. Kept
+    // scaled, it is blended straight from that picture, the same pixels. A copy is kept from
+    // its second frame on, so one that changes size every frame (a pinch) is never made, and
+    // it goes once unused for ScaledCopyFrames frames (a pan alternates between two sizes).
+    ++_frame;
+    for (Command& command : _commands) {
+        if (command.scaledFrom == 0) {
+            continue;
+        }
+        const int width = static_cast<int>(command.destination.w);
+        const int height = static_cast<int>(command.destination.h);
+        auto kept = std::find_if(_scaledCopies.begin(), _scaledCopies.end(), [&](const ScaledCopy& copy) {
+            return copy.textureId == command.scaledFrom && copy.texture == command.texture &&
+                   SDL_RectEquals(&copy.source, &command.source) && copy.width == width && copy.height == height;
+        });
+        if (kept == _scaledCopies.end()) {
+            const ScaledCopy seen{command.scaledFrom, command.texture, command.source, width, height, nullptr, _frame};
+            if (_scaledCopies.size() < MaxScaledCopies) {
+                _scaledCopies.push_back(seen);
+            } else {
+                // Full: it takes the place of the copy seen longest ago that was never made.
+                ScaledCopy* oldest = nullptr;
+                for (ScaledCopy& copy : _scaledCopies) {
+                    if (!copy.scaled && (!oldest || copy.lastUsed < oldest->lastUsed)) {
+                        oldest = &copy;
+                    }
+                }
+                if (oldest) {
+                    *oldest = seen;
+                }
+            }
+            continue;
+        }
+        kept->lastUsed = _frame;
+        if (!kept->scaled) {
+            long long keptPixels = 0;
+            for (const ScaledCopy& copy : _scaledCopies) {
+                keptPixels += copy.scaled ? static_cast<long long>(copy.width) * copy.height : 0;
+            }
+            const auto screenPixels = static_cast<long long>(_screen.width * _screen.height);
+            if (keptPixels + static_cast<long long>(width) * height > MaxKeptScreens * screenPixels) {
+                continue;
+            }
+            kept->scaled = MakeScaledCopy(command.texture, command.source, width, height);
+            if (!kept->scaled) {
+                continue;
+            }
+        }
+        command.texture = kept->scaled;
+        command.source = {0, 0, width, height};
+        command.splitsX = true;
+        command.splitsY = true;
+    }
+    for (std::size_t i = _scaledCopies.size(); i-- > 0;) {
+        if (_frame - _scaledCopies[i].lastUsed > ScaledCopyFrames) {
+            if (_scaledCopies[i].scaled) {
+                SDL_DestroyTexture(_scaledCopies[i].scaled);
+            }
+            _scaledCopies.erase(_scaledCopies.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
 void RenderContext::EndFrame() {
+    ResolveScaledCopies();
     // From the top down: what the opaque drawing above covers is left out, and fills and
     // unscaled copies that are partly covered are drawn in the parts that show.
     _occluders.clear();

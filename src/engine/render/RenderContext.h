@@ -37,6 +37,7 @@ public:
         _occluders.reserve(MaxOccluders);
         _pieces.reserve(256);
         _scratch.reserve(4 * MaxPieces + 8);
+        _scaledCopies.reserve(MaxScaledCopies);
     }
 
     SDL_Renderer* SdlRenderer() const { return _renderer; }
@@ -94,6 +95,8 @@ public:
     // The screen filled with the colour, as the frame's first drawing.
     void Clear(Color color);
     void EndFrame();
+    // Frees the scaled pictures kept for the next frames; the renderer calls it before it goes.
+    void ReleaseKeptPictures();
     // Multiplies the alpha for a subtree; returns the previous value to restore with SetAlpha.
     float PushAlpha(float factor);
     void SetAlpha(float alpha) { _alpha = alpha; }
@@ -139,6 +142,8 @@ private:
         bool splitsX = false;
         bool splitsY = false;
         bool isClear = false;
+        // The Texture::Id of a scaled copy that may be drawn from a kept scaled picture.
+        std::uint64_t scaledFrom = 0;
         // Worked out at EndFrame.
         bool isCovered = false;
         int firstPiece = 0;
@@ -157,12 +162,16 @@ private:
     void CopyPiece(const Texture& texture, const Texture::Tile& tile, const SDL_Rect& texels,
                    const SDL_FRect& destination, SDL_Color color);
     void CopyRun(const Texture::Tile& tile, const SDL_Rect& texels, const SDL_FRect& destination, SDL_Color color,
-                 const Texture::AreaLook& look);
+                 const Texture::AreaLook& look, std::uint64_t textureId);
     // Where `part` of the texels lands when `texels` land on `destination`.
     static SDL_FRect PartOf(const SDL_FRect& destination, const SDL_Rect& texels, const SDL_Rect& part);
     // An axis-aligned copy of a texture's part onto a screen rect, cut to what is on screen.
     void CopyAligned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& destination, SDL_Color color,
-                     SDL_BlendMode blend);
+                     SDL_BlendMode blend, std::uint64_t textureId = 0);
+    // Points the frame's scaled copies that have a kept scaled picture at it, making the ones
+    // seen in the frame before.
+    void ResolveScaledCopies();
+    SDL_Texture* MakeScaledCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height);
     // Keeps the command when any of its screen bounds (x0, y0)-(x1, y1) shows in the clip.
     void Record(Command& command, float x0, float y0, float x1, float y1);
     void RecordFill(const SDL_FRect& rect, SDL_Color color);
@@ -202,6 +211,21 @@ private:
     // Whether the renderer is SDL's software one, which needs copies cut at the screen's edge.
     bool _isSoftware = false;
     bool _knowsDriver = false;
+    // Scaled copies reaching past the screen's edge, kept scaled (software renderer only).
+    struct ScaledCopy {
+        std::uint64_t textureId = 0;
+        SDL_Texture* texture = nullptr;  // the tile copied from
+        SDL_Rect source{};
+        int width = 0;
+        int height = 0;
+        SDL_Texture* scaled = nullptr;  // nullptr while only seen once
+        int lastUsed = 0;
+    };
+    static constexpr std::size_t MaxScaledCopies = 8;
+    static constexpr int ScaledCopyFrames = 30;  // frames a kept picture outlives its last use
+    static constexpr long long MaxKeptScreens = 4;  // kept pictures' pixels, in screens
+    std::vector<ScaledCopy> _scaledCopies;
+    int _frame = 0;
 };
 
 }  // namespace orvia

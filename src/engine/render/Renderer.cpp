@@ -47,6 +47,7 @@ Renderer::~Renderer() {
     }
     ++g_generation;
     _throttle.Reset();
+    _context.ReleaseKeptPictures();
     if (_renderer) {
         SDL_DestroyRenderer(_renderer);
     }

@@ -112,6 +112,8 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
     texture->_width = converted->w;
     texture->_height = converted->h;
     texture->_generation = Renderer::Generation();
+    static std::uint64_t lastId = 0;
+    texture->_id = ++lastId;
 
     const int tileSize = renderer->MaxTextureSize();
     bool failed = false;

@@ -43,6 +43,9 @@ public:
     // with an error in the log, when there is no renderer or the upload fails.
     static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface);
 
+    // Tells this texture apart from every other one made while the game runs (an SDL texture's
+    // address may come back for another picture once this one is gone).
+    std::uint64_t Id() const { return _id; }
     int Width() const { return _width; }
     int Height() const { return _height; }
     Vec2 Size() const { return {static_cast<float>(_width), static_cast<float>(_height)}; }
@@ -86,6 +89,7 @@ private:
     int _width = 0;
     int _height = 0;
     std::uint64_t _generation = 0;
+    std::uint64_t _id = 0;
     TileList _tiles;
     // Per block of BlockSize x BlockSize pixels (row by row): its colour, and whether it is
     // opaque, wholly transparent and one colour (BlockOpaque, BlockTransparent, BlockUniform).

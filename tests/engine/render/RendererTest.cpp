@@ -55,6 +55,42 @@ protected:
 
     SDL_Color Center() { return app.PixelAt(135, 240); }
 
+    // Every pixel of the last frame, row by row.
+    std::vector<SDL_Color> Frame() const {
+        std::vector<SDL_Color> pixels;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                pixels.push_back(app.PixelAt(x, y));
+            }
+        }
+        return pixels;
+    }
+
+    // How many pixels of the frames differ outside `ignored` (screen pixels); names the first.
+    static int Differences(const std::vector<SDL_Color>& a, const std::vector<SDL_Color>& b, Rect ignored = {}) {
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                if (ignored.Contains({x + 0.5f, y + 0.5f})) {
+                    continue;
+                }
+                const SDL_Color p = a[static_cast<std::size_t>(y * 270 + x)];
+                const SDL_Color q = b[static_cast<std::size_t>(y * 270 + x)];
+                if ((p.r != q.r || p.g != q.g || p.b != q.b) && ++differing == 1) {
+                    ADD_FAILURE() << "first differing pixel at " << x << "," << y;
+                }
+            }
+        }
+        return differing;
+    }
+
+    // Stripes of six colours across the screen, so that anything blended wrongly shows.
+    void AddStripes(Node* parent) {
+        for (int i = 0; i < 6; ++i) {
+            Box(parent, "Stripe", {-135.0f + 22.5f + i * 45.0f, 0.0f}, {45.0f, 480.0f}, Color::Rgb(40 * i, 255 - 40 * i, 120));
+        }
+    }
+
     TestApplication app;
     Camera* camera = nullptr;
 };
@@ -234,13 +270,8 @@ std::shared_ptr<Sprite> RimmedPanel(int size, int border, Uint8 middleAlpha, int
 }
 
 TEST_F(RendererTest, APanelDrawnInOpaqueEmptyAndBlendedPartsLooksExactlyAsDrawnWhole) {
-    // Stripes behind, so that anything blended where it should have been copied (or the other
-    // way round) changes pixels.
     Canvas* canvas = AddCanvas("Canvas", 0);
-    for (int i = 0; i < 6; ++i) {
-        Box(canvas->GetNode(), "Stripe", {-135.0f + 22.5f + i * 45.0f, 0.0f}, {45.0f, 480.0f},
-            Color::Rgb(40 * i, 255 - 40 * i, 120));
-    }
+    AddStripes(canvas->GetNode());
     Image* panel = Box(canvas->GetNode(), "Panel", {3.0f, -10.0f}, {0.0f, 0.0f}, Color::White());
     panel->SetType(Image::Type::Sliced);
     const struct {
@@ -267,27 +298,10 @@ TEST_F(RendererTest, APanelDrawnInOpaqueEmptyAndBlendedPartsLooksExactlyAsDrawnW
         panel->SetColor(c.color);
         panel->SetSprite(RimmedPanel(c.size, c.border, c.middleAlpha, 130));
         app.StepFrames(1);
-        std::vector<SDL_Color> whole;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 270; ++x) {
-                whole.push_back(app.PixelAt(x, y));
-            }
-        }
+        const std::vector<SDL_Color> whole = Frame();
         panel->SetSprite(RimmedPanel(c.size, c.border, c.middleAlpha, c.size));
         app.StepFrames(1);
-        int differing = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 270; ++x) {
-                const SDL_Color a = whole[static_cast<std::size_t>(y * 270 + x)];
-                const SDL_Color b = app.PixelAt(x, y);
-                if (a.r != b.r || a.g != b.g || a.b != b.b) {
-                    if (++differing == 1) {
-                        ADD_FAILURE() << "first differing pixel at " << x << "," << y;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differences(whole, Frame()), 0);
     }
 }
 
@@ -295,10 +309,7 @@ TEST_F(RendererTest, BlendedPanelsShowTheSamePixelsAroundWhatCoversThem) {
     // A panel with a soft rim, stretched and shown at one texel a pixel, as shadows and cards
     // are; an opaque cover over parts of it. Around the cover the frame is what it is without.
     Canvas* canvas = AddCanvas("Canvas", 0);
-    for (int i = 0; i < 6; ++i) {
-        Box(canvas->GetNode(), "Stripe", {-135.0f + 22.5f + i * 45.0f, 0.0f}, {45.0f, 480.0f},
-            Color::Rgb(40 * i, 255 - 40 * i, 120));
-    }
+    AddStripes(canvas->GetNode());
     Image* panel = Box(canvas->GetNode(), "Panel", {0.0f, 0.0f}, {210.0f, 380.0f}, Color::White());
     panel->SetType(Image::Type::Sliced);
     panel->SetSprite(RimmedPanel(41, 20, 255, 41));
@@ -326,31 +337,61 @@ TEST_F(RendererTest, BlendedPanelsShowTheSamePixelsAroundWhatCoversThem) {
         cover->GetNode()->SetSizeDelta(c.size);
         cover->GetNode()->SetActive(false);
         app.StepFrames(1);
-        std::vector<SDL_Color> uncovered;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 270; ++x) {
-                uncovered.push_back(app.PixelAt(x, y));
-            }
-        }
+        const std::vector<SDL_Color> uncovered = Frame();
         cover->GetNode()->SetActive(true);
         app.StepFrames(1);
-        const Rect hidden = Rect{135.0f + c.position.x - c.size.x * 0.5f, 240.0f - c.position.y - c.size.y * 0.5f,
-                                 c.size.x, c.size.y};
-        int differing = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 270; ++x) {
-                if (hidden.Contains({x + 0.5f, y + 0.5f})) {
-                    continue;
-                }
-                const SDL_Color a = uncovered[static_cast<std::size_t>(y * 270 + x)];
-                const SDL_Color b = app.PixelAt(x, y);
-                if ((a.r != b.r || a.g != b.g || a.b != b.b) && ++differing == 1) {
-                    ADD_FAILURE() << "first differing pixel at " << x << "," << y;
-                }
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        const Rect hidden{135.0f + c.position.x - c.size.x * 0.5f, 240.0f - c.position.y - c.size.y * 0.5f, c.size.x,
+                          c.size.y};
+        EXPECT_EQ(Differences(uncovered, Frame(), hidden), 0);
     }
+}
+
+// A picture of 64 x 48 texels, each of its own colour, partly see-through at the top; `tint`
+// mixes into every texel, so that two of them can be told apart.
+std::shared_ptr<Sprite> PatternPicture(Uint8 tint) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = SDL_MapRGBA(
+                surface->format, Uint8(x * 4), Uint8(y * 5), tint, y < 8 ? Uint8(90 + y * 20) : Uint8(255));
+        }
+    }
+    auto texture = Texture::FromSurface(surface);
+    SDL_FreeSurface(surface);
+    return Sprite::Create(texture);
+}
+
+TEST_F(RendererTest, APictureScaledPastTheScreensEdgeLooksTheSameWhenDrawnFromItsKeptScaledCopy) {
+    // Scaled and reaching past the left edge: the software renderer scales such a copy whole
+    // each frame; from its second frame on it is drawn from a scaled copy kept for it.
+    Canvas* canvas = AddCanvas("Canvas", 0);
+    AddStripes(canvas->GetNode());
+    Image* picture = Box(canvas->GetNode(), "Picture", {-90.0f, 30.0f}, {301.0f, 226.0f}, Color::Rgb(255, 230, 200));
+    picture->SetSprite(PatternPicture(0));
+    app.StepFrames(1);
+    const std::vector<SDL_Color> scaledBySdl = Frame();
+    app.StepFrames(2);
+    EXPECT_EQ(Differences(scaledBySdl, Frame()), 0);
+
+    // Moved, by whole pixels and by fractions: a picture the renderer has not seen before (the
+    // same texels, another texture) shows what the kept one must show there.
+    const struct {
+        Vec2 position;
+    } moves[] = {{{-83.0f, 27.0f}}, {{-96.4f, 41.7f}}, {{-90.5f, 30.5f}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.position.x);
+        picture->GetNode()->SetAnchoredPosition(move.position);
+        picture->SetSprite(PatternPicture(0));
+        app.StepFrames(1);
+        const std::vector<SDL_Color> fresh = Frame();
+        app.StepFrames(2);
+        EXPECT_EQ(Differences(fresh, Frame()), 0);
+    }
+
+    // Another picture of the same size in its place shows at once, not the kept one.
+    picture->SetSprite(PatternPicture(200));
+    app.StepFrames(1);
+    EXPECT_NEAR(Center().b, 200 * 200 / 255, 1);
 }
 
 TEST_F(RendererTest, APictureZoomedPastEveryEdgeOfTheScreenShowsTheRightTexelsUpToTheEdges) {
