@@ -1,6 +1,7 @@
 // The composition root: reads the command line, opens the window (or the headless surface),
 // builds the first scene and runs the frame loop.
 #include "engine/runtime/Application.h"
+#include "engine/core/FrameEvents.h"
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 #include "platform/DebugConsole.h"
@@ -42,6 +43,9 @@
 
 namespace {
 
+// mimalloc's own default.
+constexpr long DecommitDelayWhileDrawing = 25;
+
 bool ParseSize(const std::string& text, int& width, int& height) {
     std::smatch match;
     static const std::regex pattern(R"((\d+)[xX](\d+))");
@@ -57,12 +61,23 @@ bool ParseInsets(const std::string& text, orvia::SafeAreaInsets& insets) {
     return std::sscanf(text.c_str(), "%d,%d,%d,%d", &insets.left, &insets.top, &insets.right, &insets.bottom) == 4;
 }
 
+// While a frame is drawn, memory freed stays with the process for mimalloc's usual 25 ms; at any
+// other time it goes back at once, as during the start. SDL's software renderer scales a copy
+// through a temporary surface that it allocates, clears and frees each time: returned at once,
+// those pages came back from the system fault by fault for every scaled copy of every frame (a
+// quarter of a frame's time at 1080 x 1920). Kept, the next copy takes the same pages.
+void KeepDrawingScratchMemory() {
+    orvia::FrameEvents::LateFrame().Subscribe([] { mi_option_set(mi_option_decommit_delay, DecommitDelayWhileDrawing); });
+    orvia::FrameEvents::OnGui().Subscribe([] { mi_option_set(mi_option_decommit_delay, 0); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     orvia::StartupTimer::Start();
-    // Memory freed goes back to the system at once rather than 25 ms later: the start frees the
-    // pictures it decoded while it decodes the next ones, and its peak stayed ~10 MiB higher.
+    // While the game starts, memory freed goes back to the system at once rather than 25 ms
+    // later: the start frees the pictures it decoded while it decodes the next ones, and its peak
+    // stayed ~10 MiB higher. KeepDrawingScratchMemory makes the exception for drawing.
     mi_option_set(mi_option_decommit_delay, 0);
     CLI::App cli{"Orvia Hidden Objects"};
     std::string window = "540x960";
@@ -202,6 +217,7 @@ int main(int argc, char** argv) {
         orvia::DebugCommands::SwitchLanguage(language);
     }
     orvia::StartupTimer::Watch();
+    KeepDrawingScratchMemory();
     orvia::GameScenes::Register();
     if (!openLevel.empty()) {
         orvia::LevelOnStart::Request(openLevel);
