@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace orvia {
 namespace {
@@ -185,6 +186,32 @@ TEST(SynthTest, WavFilesRoundTripAndForeignDataIsRefused) {
         std::string why;
         EXPECT_FALSE(WavFile::Decode(bytes, why).has_value());
         EXPECT_NE(why.find(reason), std::string::npos) << why;
+    }
+}
+
+TEST(SynthTest, ALoopsOpeningCoversTheClipWithTheLoopsOwnMusicAndLessThanTheWholeLoop) {
+    std::vector<const ClipRecipe*> loops;
+    for (const ClipRecipe& recipe : SoundSynth::Recipes()) {
+        if (recipe.Kind == ClipKind::Loop) {
+            loops.push_back(&recipe);
+        }
+    }
+    ASSERT_EQ(loops.size(), static_cast<std::size_t>(SoundSynth::MusicLoopCount));
+    for (int index = 0; index < SoundSynth::MusicLoopCount; ++index) {
+        SCOPED_TRACE(index);
+        // The whole loop as the build wrote it.
+        const SampleBuffer whole = ReadRendered(*loops[static_cast<std::size_t>(index)]);
+        for (const double seconds : {2.0, 6.0}) {
+            SCOPED_TRACE(seconds);
+            const SampleBuffer opening = SoundSynth::MusicLoopOpening(index, seconds);
+            EXPECT_GE(opening.Frames(), static_cast<std::size_t>(seconds * opening.SampleRate()));
+            EXPECT_LT(opening.Frames(), whole.Frames());
+            EXPECT_EQ(opening.Channels(), 2);
+            EXPECT_LT(std::fabs(opening.At(0, 0)), 0.01f) << "starts near zero";
+            // As loud as the loop it comes from: the same voices, not a fading fragment.
+            EXPECT_GT(opening.Rms(), 0.6f * whole.Rms());
+            EXPECT_LT(opening.Rms(), 1.6f * whole.Rms());
+        }
     }
 }
 

@@ -163,9 +163,9 @@ Surface DrawBanner(const DemoAdSubject& subject, const Surface& source, const Te
     return art;
 }
 
-// The soundtrack: the start of one of the game's music loops, faded in and out.
+// The soundtrack: the opening of one of the game's music loops, faded in and out.
 std::vector<float> Soundtrack(int loop, double seconds, int sampleRate) {
-    SampleBuffer music = SoundSynth::MusicLoop(loop);
+    SampleBuffer music = SoundSynth::MusicLoopOpening(loop, seconds);
     const auto frames = static_cast<std::size_t>(seconds * sampleRate);
     std::vector<float> samples(frames * 2, 0.0f);
     const std::size_t available = music.Frames();

@@ -397,15 +397,18 @@ std::vector<int> ArpeggioNotes(const std::vector<int>& padNotes) {
 
 int BassNote(const Chord& chord) { return chord.Root > 52 ? chord.Root - 12 : chord.Root; }
 
-SampleBuffer RenderSong(const Song& song) {
+// The song's first `barCount` bars (all of them when it has no more), rendered as a loop of
+// their own.
+SampleBuffer RenderSong(const Song& song, std::size_t barCount = std::numeric_limits<std::size_t>::max()) {
     Random random(song.Seed);
-    const std::size_t frames = FramesOf(song.Seconds());
+    barCount = std::min(barCount, song.Bars.size());
+    const std::size_t frames = FramesOf(song.BarSeconds() * static_cast<double>(barCount));
     SampleBuffer music(frames, 2);
     SampleBuffer send(frames, 2);
     const double beat = song.BeatSeconds();
     const double step = beat / song.StepsPerBeat;
 
-    for (std::size_t bar = 0; bar < song.Bars.size(); ++bar) {
+    for (std::size_t bar = 0; bar < barCount; ++bar) {
         const Chord& chord = song.Bars[bar];
         const double barStart = static_cast<double>(bar) * song.BarSeconds();
         const std::vector<int> pad = PadNotes(chord);
@@ -590,6 +593,13 @@ SampleBuffer SoundSynth::MissBuzz() {
 SampleBuffer SoundSynth::MusicLoop(int index) {
     const auto& songs = Songs();
     return RenderSong(songs[static_cast<std::size_t>(std::clamp(index, 0, MusicLoopCount - 1))]);
+}
+
+SampleBuffer SoundSynth::MusicLoopOpening(int index, double seconds) {
+    const Song& song = Songs()[static_cast<std::size_t>(std::clamp(index, 0, MusicLoopCount - 1))];
+    // A bar more than the clip lasts, so that the notes it ends on ring on as in the whole song.
+    const double bars = std::ceil(std::max(0.0, seconds) / song.BarSeconds()) + 1.0;
+    return RenderSong(song, static_cast<std::size_t>(bars));
 }
 
 const std::vector<ClipRecipe>& SoundSynth::Recipes() {

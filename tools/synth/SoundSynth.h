@@ -45,6 +45,9 @@ public:
     static SampleBuffer MissBuzz();
     // The calm background loops, 0 to MusicLoopCount - 1: pads, an arpeggio, a bass and echoes.
     static SampleBuffer MusicLoop(int index);
+    // The opening of loop `index`, enough for a clip of `seconds`: its first bars rendered as a
+    // loop of their own, at a fraction of the whole loop's cost (the demo's video ads).
+    static SampleBuffer MusicLoopOpening(int index, double seconds);
 
     // Every clip, in a fixed order (the effects first, then the loops).
     static const std::vector<ClipRecipe>& Recipes();
