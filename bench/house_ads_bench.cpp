@@ -160,6 +160,7 @@ void AdLoadFrame(benchmark::State& state) {
     std::vector<double> times;
     double showInterstitial = 0.0;
     double showVideo = 0.0;
+    int interstitialFrames = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(BenchFolder() / "cache");
         auto http = std::make_shared<HttpClient>(&headless.clock);
@@ -181,19 +182,29 @@ void AdLoadFrame(benchmark::State& state) {
             times.push_back(headless.Frame());
         }
         if (isLoading && sdk->IsInterstitialReady("house-interstitial") && sdk->IsRewardedAdReady("house-rewarded")) {
-            // Showing: the picture's upload, and the video's first frames with its sound.
-            // The call and the frame it happens in (Frame's own wait is left out).
+            // Showing: the interstitial's picture decoded on a worker, then uploaded as the layer
+            // goes up (the call, the frames until the layer is up and the one that draws it; Frame's
+            // own wait is left out), and the video's first frames with its sound.
             const auto start = std::chrono::steady_clock::now();
             sdk->ShowInterstitial("house-interstitial");
-            const double call = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            showInterstitial = std::max(showInterstitial, call + headless.Frame());
-            HouseAdView::Current()->Dismiss();
+            double longest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            int frames = 0;
+            for (; frames < 60 && !HouseAdView::Current(); ++frames) {
+                longest = std::max(longest, headless.Frame());
+            }
+            showInterstitial = std::max(showInterstitial, std::max(longest, headless.Frame()));
+            interstitialFrames = std::max(interstitialFrames, frames);
+            if (HouseAdView* view = HouseAdView::Current()) {
+                view->Dismiss();
+            }
             headless.Frame();
             sdk->ShowRewardedAd("house-rewarded");
             for (int frame = 0; frame < 60; ++frame) {
                 showVideo = std::max(showVideo, headless.Frame());
             }
-            HouseAdView::Current()->Dismiss();
+            if (HouseAdView* view = HouseAdView::Current()) {
+                view->Dismiss();
+            }
             headless.Frame();
         }
         sdk->Shutdown();
@@ -203,6 +214,8 @@ void AdLoadFrame(benchmark::State& state) {
     Report(state, std::move(times));
     if (isLoading) {
         state.counters["show_interstitial_frame_ms"] = showInterstitial;
+        // Frames from the call until the layer was up (the picture is decoded meanwhile).
+        state.counters["show_interstitial_frames"] = interstitialFrames;
         state.counters["show_video_max_frame_ms"] = showVideo;
     }
     server.Stop();
