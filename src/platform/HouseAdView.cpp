@@ -262,6 +262,10 @@ bool HouseAdView::CanClose() const {
     return _kind == Kind::Interstitial ? _elapsed >= _closeDelay : _isRewardEarned;
 }
 
+bool HouseAdView::IsVideoOpening() const {
+    return _video && _video->CurrentState() == VideoDecoder::State::Opening;
+}
+
 bool HouseAdView::IsAskingToClose() const { return _confirm && _confirm->ActiveSelf(); }
 
 void HouseAdView::PressClose() {

@@ -60,6 +60,8 @@ public:
     bool CanClose() const;
     bool IsAskingToClose() const;
     bool IsRewardEarned() const { return _isRewardEarned; }
+    // Whether a video's decoder is still opening it (false for a picture).
+    bool IsVideoOpening() const;
 
     // The close button: closes at once when the ad may close (an interstitial after its delay, a
     // video after its end); a video still playing asks first, and a second press closes it.

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <thread>
 
 namespace orvia {
 namespace {
@@ -415,6 +416,12 @@ TEST_F(HouseAdsSdkTest, AVideoThatReadsWellButDoesNotPlayClosesWithoutTheRewardA
     ClearEvents();
     _sdk->ShowRewardedAd(Rewarded);
     ASSERT_NE(HouseAdView::Current(), nullptr);
+    // The decoder's thread gives up on the file in real time; frames of game time would first
+    // reach the layer's start timeout, which is no fault of the file.
+    for (int i = 0; i < 2000 && HouseAdView::Current()->IsVideoOpening(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(HouseAdView::Current()->IsVideoOpening());
     ASSERT_TRUE(Until([] { return HouseAdView::Current() == nullptr; }));
     EXPECT_EQ(Events(), (std::vector<std::string>{std::string("rewarded displayed ") + Rewarded,
                                                   std::string("rewarded hidden ") + Rewarded}));
