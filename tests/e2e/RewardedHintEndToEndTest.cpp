@@ -46,8 +46,10 @@ TEST(RewardedHintEndToEndTest, AVideoClosedEarlyPaysNothingAndOneWatchedToItsEnd
     const std::filesystem::path closed = game.File("closed.txt");
     const std::string script = std::string(ScriptedGame::AcceptConsent) + "wait-until " + ScriptedGame::ItemsPath +
                                " 60\nwait 3\n"
-                               // Closed early: the question, then leave.
-                               "tap-node " + HintButton + "\nwait-until HouseAd 10\nwait 0.5\n"
+                               // Closed early: the question, then leave. The first video also
+                               // loads the video libraries before it plays (the small demo's
+                               // videos last 2 s, so it is still playing).
+                               "tap-node " + HintButton + "\nwait-until HouseAd 10\nwait 1.5\n"
                                "tap-node HouseAd/SafeArea/Close\nwait 0.3\n"
                                "dump-tree " + closed.string() + "\n"
                                "tap-node HouseAd/Confirm/Panel/Buttons/Leave\nwait 2\n"
