@@ -14,7 +14,8 @@
 // scripts/run) and a data folder of its own that a first, unmeasured run fills (catalogue,
 // banners, player data); the consent is taken as given. `--levels` also measures catalogues of
 // that many levels (default 10000; 0 leaves it at the demo's own): a copy of DIR whose catalogue
-// repeats the demo's levels under new names. Every size (and, with `--compare`, a second build of
+// repeats the demo's levels under new names. Several folders, comma-separated (say, the content
+// with and without house ads), are measured side by side as "c1", "c2", .... Every size (and, with `--compare`, a second build of
 // the game on each size) is measured in turn within each run, so they share the machine's load.
 //
 // "fades off" takes the loading indicator's fade-in, which the switch to "Main" waits for,
@@ -178,7 +179,8 @@ double Median(std::vector<double> values) {
 std::filesystem::path MakeBigContent(const std::filesystem::path& content, int levels) {
     namespace fs = std::filesystem;
     const fs::path out = fs::absolute(content).parent_path() /
-                         ("startup-bench-content-" + std::to_string(levels) + "-" + std::to_string(getpid()));
+                         ("startup-bench-content-" + fs::absolute(content).filename().string() + "-" +
+                          std::to_string(levels) + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out / "previews");
     for (const fs::directory_entry& entry : fs::directory_iterator(content)) {
@@ -223,6 +225,8 @@ struct Case {
     std::string game;
     std::filesystem::path content;
     int levels = 0;
+    // The content is a copy of this run's own, removed at the end.
+    bool isCopy = false;
 };
 
 // Measures every case in turn within each run (each game run followed by a bare run), so that
@@ -324,9 +328,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!std::filesystem::is_directory(content)) {
-        std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", content.c_str());
-        return 1;
+    // Several content folders (comma-separated) are measured side by side, each at every size.
+    std::vector<std::string> contents;
+    {
+        std::stringstream list(content);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            if (!std::filesystem::is_directory(item)) {
+                std::fprintf(stderr, "no content folder %s (scripts/run builds build/demo-content)\n", item.c_str());
+                return 1;
+            }
+            contents.push_back(item);
+        }
     }
     std::sort(levelCounts.begin(), levelCounts.end());
     levelCounts.erase(std::unique(levelCounts.begin(), levelCounts.end()), levelCounts.end());
@@ -339,13 +352,19 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Case> cases;
-    for (const int levels : levelCounts) {
-        const std::filesystem::path folder =
-            levels > 0 ? MakeBigContent(content, levels) : std::filesystem::path(content);
-        const std::string size = levels > 0 ? std::to_string(levels) : "demo";
-        cases.push_back({compare.empty() ? size : "now " + size, game, folder, levels});
-        if (!compare.empty()) {
-            cases.push_back({"then " + size, compare, folder, levels});
+    for (std::size_t c = 0; c < contents.size(); ++c) {
+        for (const int levels : levelCounts) {
+            const std::filesystem::path folder =
+                levels > 0 ? MakeBigContent(contents[c], levels) : std::filesystem::path(contents[c]);
+            std::string size = levels > 0 ? std::to_string(levels) : "demo";
+            if (contents.size() > 1) {
+                size = "c" + std::to_string(c + 1) + " " + size;
+            }
+            const bool isCopy = folder != std::filesystem::path(contents[c]);
+            cases.push_back({compare.empty() ? size : "now " + size, game, folder, levels, isCopy});
+            if (!compare.empty()) {
+                cases.push_back({"then " + size, compare, folder, levels, false});
+            }
         }
     }
     std::printf("%-9s %-10s %5s | %9s %9s %9s %9s | %8s %9s | %8s %8s\n", "driver", "levels", "runs", "bare ms",
@@ -370,7 +389,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     for (const Case& c : cases) {
-        if (c.levels > 0 && c.content != std::filesystem::path(content)) {
+        if (c.isCopy) {
             std::error_code ignored;
             std::filesystem::remove_all(c.content, ignored);
         }

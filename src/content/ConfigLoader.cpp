@@ -27,9 +27,18 @@ struct RemoteConfig {
     std::optional<GameConfig> Config;
     // Why the document is refused; nothing when it is not.
     std::optional<ConfigError> Error;
-    // The catalogue built from Config, ready to be put in place.
+    // The catalogue built from Config, ready to be put in place, and the preload of its banners,
+    // which started while its levels were built.
     std::shared_ptr<DataMap::Catalog> Catalog;
+    Task<> Preload;
 };
+
+// Builds the catalogue and starts the preload of its banners as soon as they are made.
+std::shared_ptr<DataMap::Catalog> BuildAndPreload(const GameConfig& config, ConfigError& error, Task<>& preload) {
+    return DataMap::Build(config, error, [&preload](const std::shared_ptr<DataMap::Catalog>& catalog) {
+        preload = DataMap::Preload(catalog);
+    });
+}
 
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
@@ -59,7 +68,7 @@ std::unique_ptr<RemoteConfig> ParseRemote(std::string text) {
         return remote;
     }
     // A document the catalogue refuses is as bad as one that does not parse.
-    remote->Catalog = DataMap::Build(*remote->Config, error);
+    remote->Catalog = BuildAndPreload(*remote->Config, error, remote->Preload);
     if (!remote->Catalog) {
         remote->Error = std::move(error);
         remote->Config.reset();
@@ -87,6 +96,7 @@ struct LocalConfig {
     ConfigError Error;
     // Built from Config; nothing when the catalogue refuses it.
     std::shared_ptr<DataMap::Catalog> Catalog;
+    Task<> Preload;
 };
 
 Task<std::unique_ptr<LocalConfig>> FromDocument(nlohmann::json document) {
@@ -94,7 +104,7 @@ Task<std::unique_ptr<LocalConfig>> FromDocument(nlohmann::json document) {
     auto local = std::make_unique<LocalConfig>();
     local->Config = GameConfig::FromDocument(document, local->Error);
     if (local->Config) {
-        local->Catalog = DataMap::Build(*local->Config, local->Error);
+        local->Catalog = BuildAndPreload(*local->Config, local->Error, local->Preload);
     }
     co_return local;
 }
@@ -133,6 +143,7 @@ struct Loaded {
     LoadResult Result = LoadResult::ServerUnavailable;
     std::shared_ptr<const GameConfig> Config;
     std::shared_ptr<DataMap::Catalog> Catalog;
+    Task<> Preload;
 };
 
 Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
@@ -154,7 +165,8 @@ Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
             auto config = std::make_shared<const GameConfig>(std::move(*remote.Config));
             TasksUtils::AvoidUnobserved(StoreLocalCopy(localPath, config));
             AnalyticsEvents::RemoteConfigLoaded();
-            co_return Loaded{LoadResult::Success, std::move(config), std::move(remote.Catalog)};
+            co_return Loaded{LoadResult::Success, std::move(config), std::move(remote.Catalog),
+                             std::move(remote.Preload)};
         } else {
             AnalyticsEvents::RemoteConfigLoaded();
         }
@@ -186,7 +198,7 @@ Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
         co_return Loaded{LoadResult::ContentIssue, nullptr, nullptr};
     }
     co_return Loaded{LoadResult::Success, std::make_shared<const GameConfig>(std::move(*config->Config)),
-                     std::move(config->Catalog)};
+                     std::move(config->Catalog), std::move(config->Preload)};
 }
 
 }  // namespace
@@ -211,7 +223,8 @@ Task<LoadResult> ConfigLoader::LoadContent(Download download) {
     }
     DataMap::Install(std::move(loaded.Catalog));
     AnalyticsEvents::ContentPreloadingStart();
-    Task<> preloading = DataMap::Preload();
+    // Started with the build; a catalogue built without one preloads now.
+    Task<> preloading = loaded.Preload.IsValid() ? std::move(loaded.Preload) : DataMap::Preload();
     co_await preloading;
     co_return LoadResult::Success;
 }

@@ -102,7 +102,8 @@ std::unordered_set<std::string> ProgressFiles() {
 
 }  // namespace
 
-std::shared_ptr<DataMap::Catalog> DataMap::Build(const GameConfig& config, ConfigError& error) {
+std::shared_ptr<DataMap::Catalog> DataMap::Build(const GameConfig& config, ConfigError& error,
+                                                 const BannersMade& bannersMade) {
     std::vector<IClock::WallTime> packDates;
     if (auto invalid = Validate(config, packDates)) {
         Log::Error("[DataMap] Configuration rejected: {}", invalid->ToString());
@@ -128,6 +129,9 @@ std::shared_ptr<DataMap::Catalog> DataMap::Build(const GameConfig& config, Confi
         } else {
             catalog.Banners.push_back(std::move(banner));
         }
+    }
+    if (bannersMade) {
+        bannersMade(built);
     }
 
     const std::string allName(AllCategoryName);
@@ -237,12 +241,14 @@ std::optional<ConfigError> DataMap::Check(const GameConfig& config) {
     return Validate(config, packDates);
 }
 
-Task<> DataMap::Preload() {
+Task<> DataMap::Preload() { return Preload(Current()); }
+
+Task<> DataMap::Preload(std::shared_ptr<const Catalog> catalog) {
     // The preload is there to have every banner in the cache before the main screen opens. A
     // banner already cached is left to the main screen, which reads it anyway: decoding and
     // uploading it here only to drop it again would hold up the start by the time that takes.
     std::vector<std::shared_ptr<CategoryData>> banners;
-    for (const auto& banner : State().Banners) {
+    for (const auto& banner : catalog->Banners) {
         if (!banner->IsCached()) {
             banners.push_back(banner);
         }

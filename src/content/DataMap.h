@@ -9,6 +9,7 @@
 #include "tasks/Task.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +46,14 @@ public:
     // the loading flow builds on a worker as soon as the configuration is parsed (it reads the
     // storage folders, set before the flow starts, and lists the save folder). The levels it
     // makes are the main thread's once the catalogue is installed.
-    [[nodiscard]] static std::shared_ptr<Catalog> Build(const GameConfig& config, ConfigError& error);
+    //
+    // `bannersMade` (may be empty) is called on the building thread once the configuration has
+    // passed the checks and the banners are made, before the levels: the loading flow starts the
+    // banners' preload there, so that they travel while the levels are built. It may look at the
+    // banners only (Preload(catalog) takes them at its call).
+    using BannersMade = std::function<void(const std::shared_ptr<Catalog>&)>;
+    [[nodiscard]] static std::shared_ptr<Catalog> Build(const GameConfig& config, ConfigError& error,
+                                                        const BannersMade& bannersMade = {});
 
     // Puts a built catalogue in place of the current one, whole, in constant time: readers on
     // the main thread see the old catalogue or the new one, never a part. The release time of
@@ -68,6 +76,8 @@ public:
     // which owns textures); a banner that cannot be had does not fail the preload. Start on the main thread: the banners are taken
     // from the catalogue at the call, so a rebuild meanwhile changes nothing.
     static Task<> Preload();
+    // The same for the banners of a catalogue not yet in place (or no longer): any thread.
+    static Task<> Preload(std::shared_ptr<const Catalog> catalog);
 
     // Every category in display order: "all", those of "CategoryOrder", then the others in order
     // of first appearance.

@@ -2,6 +2,7 @@
 
 #include "content/BundleTestSupport.h"
 #include "content/CatalogTestSupport.h"
+#include "tasks/Awaitables.h"
 #include "tasks/MainThreadHelper.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,76 @@ TEST_F(DataMapTest, CatalogueBuiltOnAnotherThreadAppearsWholeOnlyWhenInstalled) 
     EXPECT_EQ(Started(), (std::vector<std::string>{"wave", "reef"}));
 }
 
+// Everything a screen can read of the catalogue in place, as text.
+std::vector<std::string> Snapshot() {
+    std::vector<std::string> lines;
+    for (const auto& category : DataMap::Data()) {
+        std::string line = category->Id() + ":";
+        for (const auto& level : category->Levels()) {
+            line += " " + level->Name();
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const auto& pack : DataMap::Packs()) {
+        std::string line = "pack:";
+        for (const auto& level : pack.Levels) {
+            line += " " + level->Name();
+        }
+        lines.push_back(std::move(line));
+    }
+    std::string started = "started:";
+    for (const auto& name : Started()) {
+        started += " " + name;
+    }
+    lines.push_back(std::move(started));
+    lines.push_back("names: " + ::testing::PrintToString(DataMap::CategoriesNames()));
+    return lines;
+}
+
+TEST_F(DataMapTest, LargeCatalogueBuiltOnAnotherThreadIsTheOneBuiltOnTheMainThread) {
+    // Thousands of levels: unsafe entries, taken names, started levels and untagged ones all
+    // through the file.
+    static const char* const Tags[] = {"city", "sea", "rare", "forest", "night"};
+    GameConfig config;
+    config.CategoryOrder = {"sea", "city"};
+    for (int p = 0; p < 4; ++p) {
+        PackConfig pack{"2026-0" + std::to_string(p + 1) + "-01", {}};
+        for (int i = 0; i < 700; ++i) {
+            const int n = p * 700 + i;
+            std::string name = "level" + std::to_string(n % 101 == 0 && n > 0 ? n - 1 : n);
+            std::vector<std::string> tags;
+            if (n % 13 != 0) {
+                tags = {Tags[n % 5], Tags[(n / 5) % 5]};
+            }
+            LevelConfig level = LevelEntry(name, tags);
+            if (n % 97 == 0) {
+                level.DataPath = "../outside";
+            }
+            if (n % 50 == 7) {
+                WriteFile(root / "Data" / (name + ".bytes"), "");
+            }
+            pack.Levels.push_back(std::move(level));
+        }
+        config.Packs.push_back(std::move(pack));
+    }
+
+    InitOrFail(config);
+    const std::vector<std::string> inOneGo = Snapshot();
+    const std::vector<std::string> warnings = log->Messages(spdlog::level::warn);
+    ASSERT_GT(warnings.size(), 20u);
+    log->Clear();
+
+    std::shared_ptr<DataMap::Catalog> built;
+    ConfigError error;
+    std::thread worker([&] { built = DataMap::Build(config, error); });
+    worker.join();
+    ASSERT_TRUE(built) << error.ToString();
+    DataMap::Install(std::move(built));
+    EXPECT_EQ(Snapshot(), inOneGo);
+    // The entries it skipped are named alike, in file order.
+    EXPECT_EQ(log->Messages(spdlog::level::warn), warnings);
+}
+
 TEST_F(DataMapTest, FailedBuildLeavesTheCatalogueInPlace) {
     GameConfig good;
     good.Packs = {{"2026-01-01", {LevelEntry("tower", {"city"})}}};
@@ -535,6 +606,38 @@ TEST_F(DataMapPreloadTest, EveryBannerIsCachedOnceAndAStaleOneOncePerBuild) {
     EXPECT_EQ(BannerRequests(), banners + 1);
     EXPECT_EQ(server.RequestCount(stale->RemoteDataPath()), 2u);
     EXPECT_EQ(CachedBanners().size(), banners);
+}
+
+TEST_F(DataMapPreloadTest, ACatalogueBeingBuiltPreloadsItsBannersBeforeItIsInPlace) {
+    DataMap::Reset();
+    Task<> preload;
+    int bannersMade = 0;
+    std::shared_ptr<DataMap::Catalog> built;
+    ConfigError error;
+    // Built on a worker, as the loading flow does; the banners' downloads start from there.
+    auto build = [&]() -> Task<> {
+        co_await SwitchToThreadPool();
+        built = DataMap::Build(config, error, [&](const std::shared_ptr<DataMap::Catalog>& catalog) {
+            preload = DataMap::Preload(catalog);
+            ++bannersMade;
+        });
+    };
+    const Task<> building = build();
+    ASSERT_TRUE(app->Finish(building));
+    ASSERT_TRUE(built) << error.ToString();
+    EXPECT_EQ(bannersMade, 1);
+    ASSERT_TRUE(app->Finish(preload));
+    preload.Result();
+    EXPECT_TRUE(DataMap::Banners().empty());
+
+    // Once in place, the banners are in the cache and the stale one is fetched no more.
+    DataMap::Install(std::move(built));
+    EXPECT_EQ(CachedBanners().size(), DataMap::Banners().size());
+    const std::size_t requests = BannerRequests();
+    EXPECT_EQ(requests, DataMap::Banners().size());
+    EXPECT_FALSE(DataMap::FindBanner("rare")->NeedsReload());
+    Preload();
+    EXPECT_EQ(BannerRequests(), requests);
 }
 
 TEST_F(DataMapPreloadTest, ACachedBannerIsLeftToTheScreenThatShowsIt) {
