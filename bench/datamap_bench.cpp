@@ -89,6 +89,23 @@ void DataMapInit(benchmark::State& state) {
 }
 BENCHMARK(DataMapInit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The build as the start makes it, on a worker with no earlier catalogue (DataMapInit lets go
+// of the previous one after each build, as a reload does).
+void DataMapBuild(benchmark::State& state) {
+    BenchStorage storage;
+    const GameConfig config = MakeConfig(static_cast<int>(state.range(0)));
+    std::shared_ptr<DataMap::Catalog> catalog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalog.reset();
+        state.ResumeTiming();
+        ConfigError error;
+        catalog = DataMap::Build(config, error);
+        benchmark::DoNotOptimize(catalog);
+    }
+}
+BENCHMARK(DataMapBuild)->Arg(10000)->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // The main thread's share of the loading flow's catalogue step: the catalogue is built on a
 // worker (DataMapInit's figure less this) and put in place here, as at start, where there is no
 // earlier catalogue to let go of.

@@ -77,14 +77,13 @@ std::unique_ptr<RemoteConfig> ParseRemote(std::string text) {
 }
 
 // Writes the local copy from the parsed configuration, not from the downloaded bytes: it holds
-// exactly the keys the game knows, in their order. Turning thousands of levels into a document
-// and writing it takes longer than the rest of the content step, so it runs on a worker while the
-// flow goes on. A copy that cannot be written (a full or read-only disk) costs only the fallback
-// of a later offline start.
+// exactly the keys the game knows, in their order. The write takes its place in the save
+// manager's line at once (a later read of the file comes after it); the text of thousands of
+// levels is made on the save worker. A copy that cannot be written (a full or read-only disk)
+// costs only the fallback of a later offline start.
 Task<> StoreLocalCopy(std::filesystem::path path, std::shared_ptr<const GameConfig> config) {
-    co_await SwitchToThreadPool();
+    Task<> saving = SaveManager::SaveText(std::move(path), [config] { return config->ToJson(); });
     try {
-        Task<> saving = SaveManager::SaveJson(std::move(path), config->ToDocument());
         co_await saving;
     } catch (const SaveFileError& error) {
         Log::Warning("[ConfigLoader] The local copy could not be written: {}", error.what());
@@ -144,6 +143,8 @@ struct Loaded {
     std::shared_ptr<const GameConfig> Config;
     std::shared_ptr<DataMap::Catalog> Catalog;
     Task<> Preload;
+    // The server's configuration, to be stored as the local copy.
+    bool IsToStore = false;
 };
 
 Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
@@ -163,10 +164,9 @@ Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
             ContentLoadError::Report("ContentIssue", RemoteConfigName, reason);
         } else if (remote.Config) {
             auto config = std::make_shared<const GameConfig>(std::move(*remote.Config));
-            TasksUtils::AvoidUnobserved(StoreLocalCopy(localPath, config));
             AnalyticsEvents::RemoteConfigLoaded();
             co_return Loaded{LoadResult::Success, std::move(config), std::move(remote.Catalog),
-                             std::move(remote.Preload)};
+                             std::move(remote.Preload), true};
         } else {
             AnalyticsEvents::RemoteConfigLoaded();
         }
@@ -206,6 +206,9 @@ Task<Loaded> LoadConfigAndCatalog(ConfigLoader::Download download) {
 Task<ConfigLoader::ConfigResult> ConfigLoader::LoadConfig(Download download) {
     Task<Loaded> loading = LoadConfigAndCatalog(std::move(download));
     Loaded loaded = co_await loading;
+    if (loaded.IsToStore) {
+        TasksUtils::AvoidUnobserved(StoreLocalCopy(DataStorage::ContentConfigPath(), loaded.Config));
+    }
     co_return ConfigResult(loaded.Result, std::move(loaded.Config));
 }
 
@@ -225,7 +228,21 @@ Task<LoadResult> ConfigLoader::LoadContent(Download download) {
     AnalyticsEvents::ContentPreloadingStart();
     // Started with the build; a catalogue built without one preloads now.
     Task<> preloading = loaded.Preload.IsValid() ? std::move(loaded.Preload) : DataMap::Preload();
-    co_await preloading;
+    // The local copy is written once the catalogue and its banners are in, while the screen
+    // fades over to the main screen: before, its thousands of levels would take the processors
+    // from the build and the preload.
+    const auto store = [&loaded] {
+        if (loaded.IsToStore) {
+            TasksUtils::AvoidUnobserved(StoreLocalCopy(DataStorage::ContentConfigPath(), loaded.Config));
+        }
+    };
+    try {
+        co_await preloading;
+    } catch (...) {
+        store();
+        throw;
+    }
+    store();
     co_return LoadResult::Success;
 }
 

@@ -18,8 +18,9 @@ namespace orvia {
 //
 // A server's "config.json" that parses, and from which a catalogue can be built, is the one the
 // game plays on, and it becomes the local copy "Config.json" (written atomically through the save
-// manager, behind the loading flow: the catalogue does not wait for the disk; a later read of the
-// file through the save manager comes after the write). A document that does not is refused: the
+// manager, behind the loading flow: LoadContent puts the write in line once the catalogue is in
+// place and its banners are preloaded, so it never holds them up; a later read of the file
+// through the save manager comes after the write). A document that does not is refused: the
 // step ends with ContentIssue and the local copy stays exactly as it was, so one bad upload never
 // replaces the last good catalogue on the device. An empty document or a JSON null counts as no
 // document: the local copy is used as it is.

@@ -119,6 +119,16 @@ public:
         });
     }
 
+    // Writes the text `produce()` returns and replaces the file. The text is made on the worker
+    // when the file's turn comes, so a caller can put a large document's write in line (a later
+    // read waits for it) without making the document on its own thread.
+    template <typename F>
+    static Task<> SaveText(std::filesystem::path path, F produce) {
+        return RunExclusive<void>(std::move(path), [produce = std::move(produce)](const std::filesystem::path& file) {
+            WriteBytes(file, produce());
+        });
+    }
+
     // The parsed document; nothing when there is no file. A file that is not JSON, or does not
     // convert to T, fails the task with SaveFileError naming the file.
     template <typename T>

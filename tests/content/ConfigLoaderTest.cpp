@@ -42,12 +42,14 @@ protected:
     }
 
     // The content step, and the write of the local copy it leaves behind: a read through the
-    // save manager comes after the write.
+    // save manager comes after the write, and a frame more runs what the write's end handed to
+    // the main thread (its warning, when it failed).
     LoadResult LoadContent() {
         const LoadResult result = app->Await(ConfigLoader::LoadContent());
         const Task<std::optional<nlohmann::json>> settled = SaveManager::ReadJson<nlohmann::json>(LocalCopy());
         EXPECT_TRUE(app->Finish(settled));
         (void)settled.Exception();
+        app->App().StepFrames(1);
         return result;
     }
 
