@@ -34,7 +34,15 @@ bool LevelProgress::IsInited() const {
     if (_isCreated) {
         return true;
     }
+    if (IsKnown()) {
+        // Asked for every badge a level list shows: the last read answers, not the disk.
+        return _known->Exists;
+    }
     return FileUtil::Exists(_path.c_str());
+}
+
+bool LevelProgress::IsKnown() const {
+    return _known && !_isUnreadable && _knownRevision == _revision && _knownWrites == SaveManager::WriteCount();
 }
 
 bool LevelProgress::IsComplete() const {
@@ -94,19 +102,33 @@ Task<> LevelProgress::Load() {
     // counts as never started and starts afresh when it is opened, instead of vanishing from the
     // lists. A file that cannot be read at all fails the load and is kept as it is.
     const std::uint64_t revision = _revision;
-    Task<std::optional<LevelProgressData>> reading =
-        SaveManager::ReadAsync<LevelProgressData>(SaveManager::NativePath{_path}, SaveManager::CorruptRecord::SetAside);
-    std::optional<LevelProgressData> data;
+    // Taken before the read is queued: a write queued after it moves the count.
+    const std::uint64_t writes = SaveManager::WriteCount();
+    std::optional<SaveManager::FileStamp> known;
+    if (IsKnown()) {
+        known = _known;
+    }
+    Task<SaveManager::ReadOutcome<LevelProgressData>> reading = SaveManager::ReadIfChangedAsync<LevelProgressData>(
+        SaveManager::NativePath{_path}, known, SaveManager::CorruptRecord::SetAside);
+    SaveManager::ReadOutcome<LevelProgressData> outcome;
     try {
-        data = co_await reading;
+        outcome = co_await reading;
     } catch (const SaveFileError&) {
         _isUnreadable = true;
+        _known.reset();
         throw;
     }
     _isUnreadable = false;
-    if (!data || _revision != revision) {
-        // Either nothing to read, or the player changed the progress meanwhile: its saves queue
-        // behind this read, so the file read is older than what is held.
+    if (_revision != revision) {
+        // The player changed the progress meanwhile: its saves queue behind this read, so the
+        // file read is older than what is held.
+        co_return;
+    }
+    _known = outcome.Stamp;
+    _knownWrites = writes;
+    _knownRevision = revision;
+    std::optional<LevelProgressData>& data = outcome.Record;
+    if (outcome.Unchanged || !data) {
         co_return;
     }
     _dateStarted = data->DateStarted ? *data->DateStarted : LastWriteTime(Path());

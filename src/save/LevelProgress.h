@@ -2,6 +2,7 @@
 
 #include "save/ILevelProgress.h"
 #include "save/LevelProgressData.h"
+#include "save/SaveManager.h"
 #include "tasks/Task.h"
 
 #include <cstdint>
@@ -38,7 +39,8 @@ public:
     Event<>& Resetted() override { return _resetted; }
 
     // The progress file exists, or this progress created the record and its first save is on
-    // its way (the file follows as soon as the worker has written it).
+    // its way (the file follows as soon as the worker has written it). What the last Load found
+    // answers while it holds (see Load); otherwise the disk is asked.
     bool IsInited() const override;
     bool IsComplete() const override;
     std::int32_t FoundedCount() const override;
@@ -58,7 +60,11 @@ public:
     // std::runtime_error) naming the file and the fault when the file cannot be read or decoded;
     // the data held and DateStarted then stay as they were and Changed is not raised. A change
     // made while the read runs is newer than what the read finds, so the read is then dropped.
-    // The progress must outlive the task (its Level keeps itself alive while it waits).
+    // A Load after a Load looks at the file on the worker and reads and decodes it only when it
+    // changed (its size or last write), something was written through the save manager since
+    // (SaveManager::WriteCount), or the data changed here: a level list initialises the level of
+    // every button it binds. The progress must outlive the task (its Level keeps itself alive
+    // while it waits).
     Task<> Load();
 
     // Creates the progress with every item not found (replacing any data held), starts it now,
@@ -86,6 +92,12 @@ private:
     // The file is there but could not be read (not damaged: an I/O error); what it holds is never
     // written over in this run.
     bool _isUnreadable = false;
+    // The file as the last read found it (the data, if any, is what is held), trusted while no
+    // write was started since and the data did not change here.
+    bool IsKnown() const;
+    std::optional<SaveManager::FileStamp> _known;
+    std::uint64_t _knownWrites = 0;
+    std::uint64_t _knownRevision = 0;
     Event<> _inited;
     Event<> _changed;
     Event<> _resetted;

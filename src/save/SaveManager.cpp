@@ -9,6 +9,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -204,6 +206,26 @@ std::string EncodePng(SDL_Surface* surface, const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<std::uint64_t> g_writes{0};
+
+}  // namespace
+
+std::uint64_t SaveManager::WriteCount() { return g_writes.load(std::memory_order_acquire); }
+
+void SaveManager::NoteWrite() noexcept { g_writes.fetch_add(1, std::memory_order_acq_rel); }
+
+SaveManager::FileStamp SaveManager::StampOf(const char* path) {
+    std::error_code error;
+    const FileUtil::FileInfo info = FileUtil::Inspect(path, error);
+    if (error) {
+        // Unknown: never equal to a stamp of a file that was read.
+        return {true, std::numeric_limits<std::uintmax_t>::max(), -1};
+    }
+    return {info.Exists, info.Size, info.ModifiedNs};
+}
+
 void SaveManager::Enqueue(JobPtr job) {
     static PathQueues queues;
     queues.Enqueue(std::move(job));
@@ -271,6 +293,8 @@ SaveManager::WriteFailure SaveManager::ClassifyWriteError(const std::error_code&
 }
 
 void SaveManager::WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    // Counted here too, for the synchronous writes.
+    NoteWrite();
     std::error_code error;
     const std::string key = KeyOf(path);
     if (FileUtil::WriteFileAtomic(path, bytes, error)) {
@@ -312,6 +336,7 @@ bool SaveManager::RetryFailedWrites() {
         }
     }
     for (const std::filesystem::path& path : paths) {
+        NoteWrite();
         // The bytes are taken when the retry runs: a newer write queued before it has then
         // either succeeded (and nothing is left to retry) or left its own newer bytes.
         // Its task is dropped: a retry that fails again stays kept, and nobody waits for it.
@@ -428,6 +453,7 @@ Task<SurfacePtr> SaveManager::LoadTexture(NativePath path, CancellationToken tok
 }
 
 Task<> SaveManager::SavePng(std::filesystem::path path, SDL_Surface* surface) {
+    NoteWrite();
     if (!surface) {
         return Fail("No image to save as " + path.string());
     }

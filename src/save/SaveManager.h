@@ -92,9 +92,15 @@ public:
         Fail,      // log, leave the file where it is and fail with SaveFileError
     };
 
+    // How many writes were started so far (queued or made at once), over every file. A reader
+    // that remembers what it found in a file may trust it while this has not moved: a level list
+    // asks again and again about the files of the levels it shows.
+    static std::uint64_t WriteCount();
+
     // Serialises `source` as a binary record and replaces the file.
     template <BinaryRecordType T>
     static Task<> SaveAsync(std::filesystem::path path, T source) {
+        NoteWrite();
         return RunExclusive<void>(std::move(path),
                                   [source = std::move(source)](const std::filesystem::path& file) { Save(file, source); });
     }
@@ -110,10 +116,47 @@ public:
         return RunExclusive<std::optional<T>>(path, [onCorrupt](const char* file) { return Read<T>(file, onCorrupt); });
     }
 
+    // What a read saw of its file, so that the next read can tell whether it changed.
+    struct FileStamp {
+        bool Exists = false;
+        std::uintmax_t Size = 0;
+        std::int64_t ModifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    template <BinaryRecordType T>
+    struct ReadOutcome {
+        // The file was as `known` said: nothing was read.
+        bool Unchanged = false;
+        std::optional<T> Record;
+        // The file as the read found it (a damaged record that was set aside is not there).
+        FileStamp Stamp;
+    };
+    // ReadAsync, unless the file is still as `known` says (there or not, its size and its last
+    // write): then nothing is read or decoded, for a reader that keeps what it read before (a
+    // level's progress, initialised for every button a level list binds).
+    template <BinaryRecordType T>
+    static Task<ReadOutcome<T>> ReadIfChangedAsync(NativePath path, std::optional<FileStamp> known,
+                                                   CorruptRecord onCorrupt = CorruptRecord::SetAside) {
+        return RunExclusive<ReadOutcome<T>>(path, [onCorrupt, known](const char* file) {
+            ReadOutcome<T> outcome;
+            outcome.Stamp = StampOf(file);
+            if (known && *known == outcome.Stamp) {
+                outcome.Unchanged = true;
+                return outcome;
+            }
+            outcome.Record = Read<T>(file, onCorrupt);
+            if (!outcome.Record) {
+                outcome.Stamp = StampOf(file);
+            }
+            return outcome;
+        });
+    }
+
     // Writes `source` as JSON text (through nlohmann's to_json: field names as keys) and replaces
     // the file.
     template <typename T>
     static Task<> SaveJson(std::filesystem::path path, T source) {
+        NoteWrite();
         return RunExclusive<void>(std::move(path), [source = std::move(source)](const std::filesystem::path& file) {
             WriteBytes(file, ToJsonText(source));
         });
@@ -332,6 +375,8 @@ private:
     }
 
     static Task<> Fail(std::string message);
+    static void NoteWrite() noexcept;
+    static FileStamp StampOf(const char* path);
     class PathQueues;
     friend class PathQueues;
     static void Enqueue(JobPtr job);

@@ -142,6 +142,53 @@ TEST_F(LevelProgressTest, LoadBringsBackEverySavedChange) {
     EXPECT_EQ(progress.DateStarted(), started);
 }
 
+// A level list initialises the level of every button it binds: what a read found holds until a
+// file is written, and then a save by anyone (the same level of another catalogue) is seen.
+TEST_F(LevelProgressTest, ALoadReadsTheFileAgainOnlyAfterAWrite) {
+    const auto path = PathOf("tower");
+    LevelProgress shown(path);
+    Watch(shown);
+    Await(shown.Load());
+    EXPECT_FALSE(shown.IsInited());
+
+    LevelProgress other(path);
+    other.Init({"a", "b"}, 1);
+    other.SetItem("b", true);
+    FlushSaves(path);
+    EXPECT_TRUE(shown.IsInited()) << "a write was made since the read: the disk is asked";
+    Await(shown.Load());
+    EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+    EXPECT_TRUE(shown.Item("b"));
+    EXPECT_EQ(shown.TotalCount(), 2);
+
+    events.clear();
+    Await(shown.Load());
+    EXPECT_TRUE(events.empty()) << "nothing written since: the record is not read and decoded again";
+    EXPECT_TRUE(shown.IsInited());
+
+    // A file changed some other way is read again all the same.
+    const auto record = LevelProgressData({"a", "b", "c"}, 1).ToRecord();
+    WriteFile(path, std::string(record.begin(), record.end()));
+    Await(shown.Load());
+    EXPECT_EQ(events, std::vector<std::string>{"Changed"});
+    EXPECT_EQ(shown.TotalCount(), 3);
+    other.Init({"a", "b"}, 1);
+    other.SetItem("b", true);
+    FlushSaves(path);
+    Await(shown.Load());
+    EXPECT_EQ(shown.TotalCount(), 2);
+
+    // A change here is saved; the other progress reads it, and this one keeps what it holds.
+    shown.SetItem("a", true);
+    FlushSaves(path);
+    Await(other.Load());
+    EXPECT_TRUE(other.IsComplete());
+    events.clear();
+    Await(shown.Load());
+    EXPECT_TRUE(shown.IsComplete());
+    EXPECT_EQ(shown.TotalCount(), 2);
+}
+
 TEST_F(LevelProgressTest, EverySaveWritesTheStateOfItsMomentAndTheLastOneWins) {
     const auto path = PathOf("tower");
     LevelProgress progress(path);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +182,10 @@ FileUtil::FileInfo FileUtil::Inspect(const char* path, std::error_code& error) {
         std::error_code sizeError;
         info.Size = std::filesystem::file_size(file, sizeError);
     }
+    std::error_code timeError;
+    info.ModifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::filesystem::last_write_time(file, timeError).time_since_epoch())
+                          .count();
 #else
     struct stat status {};
     if (::stat(path, &status) != 0) {
@@ -193,6 +198,7 @@ FileUtil::FileInfo FileUtil::Inspect(const char* path, std::error_code& error) {
     info.Exists = true;
     info.IsRegular = S_ISREG(status.st_mode);
     info.Size = info.IsRegular ? static_cast<std::uintmax_t>(status.st_size) : 0;
+    info.ModifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 #endif
     return info;
 }

@@ -36,6 +36,8 @@ public:
         bool Exists = false;
         bool IsRegular = false;
         std::uintmax_t Size = 0;
+        // The last write, in nanoseconds of the file system's clock.
+        std::int64_t ModifiedNs = 0;
     };
     // The files a level list reads for every level it shows (progress, previews) are named by
     // their native text (NUL-terminated): these take it as it is, where a std::filesystem::path
