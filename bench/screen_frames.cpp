@@ -1,6 +1,7 @@
 // Frame times of the real game while the player works its two busiest screens: the main screen
 // while the level grid is flung up and down, and the level screen while the picture is panned,
-// pinched in and out, and panned zoomed in. The game runs from outside, as a player starts it,
+// pinched in and out, and panned zoomed in; then, back home, the level information popup while it
+// slides in over the main screen and while it is open. The game runs from outside, as a player starts it,
 // with an automation script and `--frame-times`: every frame is finished by the renderer before
 // it counts (a GL present only queues the work; the game reads a pixel back), and the frames run
 // as fast as they go (`--fast`), so a frame's time is the main thread's work plus the drawing.
@@ -101,6 +102,14 @@ Plan MakePlan() {
         plan.Line("drag 300 900 800 1000 0.8", "level, panned zoomed in");
         plan.Line("drag 800 1000 300 800 0.8", "level, panned zoomed in");
     }
+    // Home; the level, started now, opens its information popup over the main screen.
+    plan.Line("tap-node Canvas/LevelScreen/TopBar/Back");
+    plan.Line(std::string("wait-until ") + ButtonPath + " 60");
+    plan.Line("wait 2");
+    plan.Line(std::string("tap-node ") + ButtonPath);
+    plan.Line("wait-until PopupManager/LevelInfoPopup 20", "information popup, opening");
+    plan.Line("wait 0.6", "information popup, opening");
+    plan.Line("wait 2", "information popup, open");
     plan.Line("quit");
     return plan.Take();
 }
