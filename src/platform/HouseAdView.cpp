@@ -215,9 +215,14 @@ void HouseAdView::Build() {
         _closeButton->SetActive(_closeDelay <= 0.0);
         wait->SetActive(_closeDelay > 0.0);
     } else {
+        // The same pill, saying "Loading…" until the video plays and then counting its seconds.
+        _loadingPill = AddCorner(*_safeArea, "Loading", {0.0f, 1.0f}, {420.0f, CloseSize}, {EdgeMargin, -EdgeMargin});
+        AddRounded(*_loadingPill, 48, ControlFill)->SetRaycastTarget(false);
+        AddLabel(*_loadingPill, "Text", "Loading…", 38.0f, Color::White());
         _countdownPill = AddCorner(*_safeArea, "Countdown", {0.0f, 1.0f}, {420.0f, CloseSize}, {EdgeMargin, -EdgeMargin});
         AddRounded(*_countdownPill, 48, ControlFill)->SetRaycastTarget(false);
         _countdown = AddLabel(*_countdownPill, "Seconds", "", 38.0f, Color::White());
+        _countdownPill->SetActive(false);
     }
     BuildConfirm();
 
@@ -360,6 +365,8 @@ void HouseAdView::Tick(double delta) {
         }
         if (state == VideoDecoder::State::Ready) {
             _isPlaying = true;
+            _loadingPill->SetActive(false);
+            _countdownPill->SetActive(true);
             StartSound();
             delta = 0.0;
         }
@@ -376,11 +383,10 @@ void HouseAdView::Tick(double delta) {
             }
         }
     }
-    const double duration = _isPlaying ? _video->Info().Duration : 0.0;
-    const int left = static_cast<int>(std::ceil(std::max(0.0, duration - _elapsed)));
-    _countdown->SetText(_isRewardEarned ? std::string("Reward earned")
-                        : _isPlaying    ? "Reward in " + std::to_string(left) + " s"
-                                        : std::string("Loading…"));
+    if (_isPlaying) {
+        const int left = static_cast<int>(std::ceil(std::max(0.0, _video->Info().Duration - _elapsed)));
+        _countdown->SetText(_isRewardEarned ? std::string("Reward earned") : "Reward in " + std::to_string(left) + " s");
+    }
 }
 
 void HouseAdView::OnDestroy() {

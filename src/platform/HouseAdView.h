@@ -31,8 +31,9 @@ struct HouseAdCallbacks {
 // The full-screen layer a house ad is shown on: a root canvas above everything else (popups
 // and transitions included) whose backdrop takes every touch, with the creative fitted in the
 // middle. An interstitial shows a picture and its close button once its delay has passed; a
-// rewarded video plays with its sound, shows the seconds left and a close button that, pressed
-// before the end, asks once whether to give up the reward. A tap on the creative reports its
+// rewarded video plays with its sound, shows the seconds left ("Countdown", which takes the place
+// of "Loading" once the video plays) and a close button that, pressed before the end, asks once
+// whether to give up the reward (closed while the video still loads, it goes at once). A tap on the creative reports its
 // click address; the back key acts like the close button and never reaches the game while the
 // layer is up. The layer lives under the persistent root and destroys itself when it closes.
 // Time comes from the frame clock, so a paused game pauses the video too. Main thread only.
@@ -98,6 +99,7 @@ private:
     Text* _closeCountdown = nullptr;
     Text* _countdown = nullptr;
     Node* _countdownPill = nullptr;
+    Node* _loadingPill = nullptr;
     Node* _confirm = nullptr;
     Node* _safeArea = nullptr;
     VideoGraphic* _videoGraphic = nullptr;

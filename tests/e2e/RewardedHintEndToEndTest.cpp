@@ -46,15 +46,16 @@ TEST(RewardedHintEndToEndTest, AVideoClosedEarlyPaysNothingAndOneWatchedToItsEnd
     const std::filesystem::path closed = game.File("closed.txt");
     const std::string script = std::string(ScriptedGame::AcceptConsent) + "wait-until " + ScriptedGame::ItemsPath +
                                " 60\nwait 3\n"
-                               // Closed early: the question, then leave. The first video also
-                               // loads the video libraries before it plays (the small demo's
-                               // videos last 2 s, so it is still playing).
-                               "tap-node " + HintButton + "\nwait-until HouseAd 10\nwait 1.5\n"
+                               // Closed early, once it plays: the question, then leave. The
+                               // first video loads the video libraries before it plays, which a
+                               // busy machine takes its time over; closed while it still loads,
+                               // a video goes without asking.
+                               "tap-node " + HintButton + "\nwait-until HouseAd/SafeArea/Countdown 20\nwait 0.3\n"
                                "tap-node HouseAd/SafeArea/Close\nwait 0.3\n"
                                "dump-tree " + closed.string() + "\n"
                                "tap-node HouseAd/Confirm/Panel/Buttons/Leave\nwait 2\n"
                                // Watched to the end (the small demo's videos last 2 s).
-                               "tap-node " + HintButton + "\nwait-until HouseAd 10\nwait 3.5\n"
+                               "tap-node " + HintButton + "\nwait-until HouseAd/SafeArea/Countdown 20\nwait 3\n"
                                "dump-tree " + watched.string() + "\n"
                                "tap-node HouseAd/SafeArea/Close\nwait 2\nquit\n";
     ASSERT_EQ(game.Play("hint", script, levelName), 0) << game.Log();

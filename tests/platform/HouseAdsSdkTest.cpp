@@ -363,7 +363,13 @@ TEST_F(HouseAdsSdkTest, ARewardedVideoWatchedToItsEndPaysOnceAndThenCloses) {
     EXPECT_FALSE(_sdk->IsRewardedAdReady(Rewarded)) << "a shown ad is used up";
     HouseAdView* view = HouseAdView::Current();
     ASSERT_NE(view, nullptr);
+    // Until the video plays its corner says so; then the same corner counts the seconds.
+    if (view->Elapsed() == 0.0) {
+        EXPECT_TRUE(_app.Find("HouseAd/SafeArea/Loading")->ActiveInHierarchy());
+    }
     ASSERT_TRUE(Until([&] { return view->Elapsed() > 0.0; }));
+    EXPECT_FALSE(_app.Find("HouseAd/SafeArea/Loading")->ActiveInHierarchy());
+    EXPECT_TRUE(_app.Find("HouseAd/SafeArea/Countdown")->ActiveInHierarchy());
     EXPECT_EQ(_app.Find("HouseAd/SafeArea/Countdown/Seconds")->GetComponent<Text>()->GetText(), "Reward in 2 s");
     ASSERT_TRUE(Until([&] { return view->IsRewardEarned(); }));
     EXPECT_EQ(Events().back(), std::string("reward ") + Rewarded);
