@@ -87,6 +87,8 @@ bool SceneManager::LoadScene(std::string name) {
     return BuildScene(name);
 }
 
+bool SceneManager::IsLoadPending() { return State().pending != nullptr; }
+
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string name) {
     auto& state = State();
     if (state.pending && !state.pending->IsDone()) {

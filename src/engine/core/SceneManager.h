@@ -49,6 +49,8 @@ public:
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
     // Destroys the current scene and builds the named one at once (tests, start-up).
     static bool LoadScene(std::string name);
+    // A scene was asked for and is built at the start of the next frame.
+    static bool IsLoadPending();
 
     static const std::string& ActiveSceneName();
     static Node* SceneRoot();

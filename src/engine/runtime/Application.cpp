@@ -383,8 +383,13 @@ bool Application::SaveScreenshot(const std::string& path) {
 }
 
 void Application::Pace() {
+    // A scene asked for during this frame is built at the start of the next one, behind whatever
+    // covers the switch. That frame begins at once instead of at its time: the player would only
+    // wait longer under the cover. The rhythm is kept, so the frame after it waits for its time
+    // as usual.
+    const bool isSceneWaiting = SceneManager::IsLoadPending();
     if (_ownsSteppedClock) {
-        PaceSteppedClock();
+        PaceSteppedClock(isSceneWaiting);
         return;
     }
     if (!_realClock) {
@@ -399,7 +404,7 @@ void Application::Pace() {
         _nextFrame = now + period;
         return;
     }
-    if (now < _nextFrame) {
+    if (now < _nextFrame && !isSceneWaiting) {
         Wait(std::chrono::duration_cast<std::chrono::nanoseconds>(_nextFrame - now));
     }
     _nextFrame += period;
@@ -416,7 +421,7 @@ void Application::Wait(std::chrono::nanoseconds span) {
     }
 }
 
-void Application::PaceSteppedClock() {
+void Application::PaceSteppedClock(bool isSceneWaiting) {
     if (!_options.paceToRealTime) {
         return;
     }
@@ -430,7 +435,7 @@ void Application::PaceSteppedClock() {
         _pacingRealStart = real;
         return;
     }
-    if (ahead.count() > 0) {
+    if (ahead.count() > 0 && !isSceneWaiting) {
         Wait(std::chrono::duration_cast<std::chrono::nanoseconds>(ahead));
     }
 }

@@ -65,7 +65,8 @@ struct ApplicationOptions {
 // The frame loop and the window. Creates SDL's video, a window with an SDL renderer (accelerated
 // where there is one, else software; no vsync: the loop paces itself to the target frame rate
 // when the clock is real, and keeps game time from running ahead of real time with a stepped
-// clock of its own), or in headless mode a software renderer into an offscreen surface.
+// clock of its own; the frame that builds a scene asked for starts at once, without waiting for
+// its time), or in headless mode a software renderer into an offscreen surface.
 // Each frame it runs, in this order: Time::BeginFrame; SDL events (each one raised on
 // SdlEvent(), and window, focus, pause and quit handled); FrameEvents::Input;
 // SceneManager::Advance; FrameEvents::EarlyUpdate; the components' Update (persistent root,
@@ -145,7 +146,7 @@ private:
     void FinishFrame();
     void Quit();
     void Pace();
-    void PaceSteppedClock();
+    void PaceSteppedClock(bool isSceneWaiting);
     void Wait(std::chrono::nanoseconds span);
 
     ApplicationOptions _options;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,43 @@ TEST_F(ApplicationTest, RequestQuitAndFrameLimitEndTheLoop) {
     }
     EXPECT_EQ(frames, 5);
     EXPECT_EQ(app.App().FrameCount(), 5u);
+}
+
+// The loop waits for each frame's time, except after a frame that asked for a scene: the frame
+// that builds it starts at once, and the one after it waits again. The idle wait is a hook that
+// notes the frame it follows and returns at once, so nothing here sleeps.
+TEST(ApplicationPacingTest, TheFrameThatBuildsAnAskedForSceneStartsWithoutWaiting) {
+    const struct {
+        const char* name;
+        std::chrono::nanoseconds fixedDelta;
+    } clocks[] = {{"real clock", std::chrono::nanoseconds{0}}, {"stepped clock", TestApplication::FrameDelta}};
+    for (const auto& clock : clocks) {
+        SCOPED_TRACE(clock.name);
+        TestApplication::ResetEngineState();
+        {
+            ApplicationOptions options;
+            options.headless = true;
+            options.fixedDelta = clock.fixedDelta;
+            Application app(options);
+            ASSERT_TRUE(app.IsInitialized());
+            std::vector<std::uint64_t> waitedAfter;
+            app.SetIdleWait([&waitedAfter](std::chrono::nanoseconds) { waitedAfter.push_back(Time::FrameCount()); });
+            std::uint64_t builtIn = 0;
+            SceneManager::Register("Next", [&builtIn](Node&) { builtIn = Time::FrameCount(); });
+            ScopedSubscription<> asking(FrameEvents::PostUpdate(), [] {
+                if (Time::FrameCount() == 5) {
+                    SceneManager::LoadSceneAsync("Next");
+                }
+            });
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_TRUE(app.Step());
+            }
+            EXPECT_EQ(builtIn, 6u);
+            // The first frame only starts the rhythm.
+            EXPECT_EQ(waitedAfter, (std::vector<std::uint64_t>{2, 3, 4, 6, 7, 8}));
+        }
+        TestApplication::ResetEngineState();
+    }
 }
 
 TEST(ApplicationOptionsTest, HeadlessScreenTakesTheSurfaceSizeAndSafeAreaInsets) {
