@@ -6,7 +6,9 @@
 // fade-in, which the switch waits for before it leaves the main screen. The floor is the bare
 // decode of every image of that level's cached bundle (the picture and the atlases), each on a
 // thread of its own, read from memory with SDL_image. The goal is "without the fade-in" at most
-// twice the floor.
+// twice the floor. The content loads while the indicator fades in, so the fade hides up to its
+// length of the load: when the content was ready after the tap is shown too (what an open would
+// take at the least if the indicator came up at once).
 //
 //   build/release/bench/level_open [--game PATH] [--content DIR] [--opens N] [--window WxH]
 //
@@ -65,9 +67,10 @@ struct Open {
     std::string level;
     double total = 0.0;
     double withoutFade = 0.0;
+    double contentReady = 0.0;
 };
 
-// "[Level open] NAME: items active after T ms, F ms without the fade-in ..."
+// "[Level open] NAME: items active after T ms, F ms without the fade-in (content ready after C ms)"
 std::vector<Open> ReadOpens(const fs::path& log) {
     std::vector<Open> opens;
     std::ifstream in(log);
@@ -84,6 +87,10 @@ std::vector<Open> ReadOpens(const fs::path& log) {
         open.level = rest.substr(0, colon);
         if (std::sscanf(rest.c_str() + colon, ": items active after %lf ms, %lf ms", &open.total, &open.withoutFade) ==
             2) {
+            const std::size_t ready = rest.find("content ready after ");
+            if (ready != std::string::npos) {
+                std::sscanf(rest.c_str() + ready, "content ready after %lf ms", &open.contentReady);
+            }
             opens.push_back(open);
         }
     }
@@ -159,9 +166,11 @@ int main(int argc, char** argv) {
     // The first open downloaded the bundle; the others had it cached.
     std::vector<double> totals;
     std::vector<double> withoutFade;
+    std::vector<double> contentReady;
     for (std::size_t i = 1; i < all.size(); ++i) {
         totals.push_back(all[i].total);
         withoutFade.push_back(all[i].withoutFade);
+        contentReady.push_back(all[i].contentReady);
     }
 
     const fs::path bundlePath = root / "data" / "Content" / (all.front().level + ".bundle");
@@ -184,6 +193,7 @@ int main(int argc, char** argv) {
     std::printf("level %s (%s), %d cached opens, medians:\n", all.front().level.c_str(), options.window.c_str(), opens);
     std::printf("  tap -> items active:                    %7.1f ms\n", Median(totals));
     std::printf("  the same without the fade-in:           %7.1f ms\n", open);
+    std::printf("  content ready after the tap:            %7.1f ms\n", Median(contentReady));
     std::printf("  floor, its %zu images decoded in parallel: %7.1f ms\n", images.size(), floor);
     std::printf("  ratio (goal <= 2):                      %7.2f\n", floor > 0.0 ? open / floor : 0.0);
     fs::remove_all(root);

@@ -18,6 +18,18 @@
 
 namespace orvia {
 
+namespace {
+
+// The load, noting when it finished. The note is shared: the switch may have ended (and the
+// transition gone) before the load does.
+Task<LoadResult> NoteWhenDone(Task<LoadResult> loading, std::shared_ptr<std::chrono::steady_clock::time_point> done) {
+    const LoadResult result = co_await loading;
+    *done = std::chrono::steady_clock::now();
+    co_return result;
+}
+
+}  // namespace
+
 LevelLoadTransition::LevelLoadTransition(std::shared_ptr<Level> data) : _data(std::move(data)) {}
 
 Task<> LevelLoadTransition::StartLoad() {
@@ -27,7 +39,7 @@ Task<> LevelLoadTransition::StartLoad() {
     // The content loads while the indicator fades in: the picture is decoded and uploaded by the
     // time the old scene goes, instead of after it. LoadProcess takes up this first attempt.
     if (_data) {
-        _firstAttempt = _data->LoadResources([this](float progress) { SetProgress(progress); });
+        _firstAttempt = NoteWhenDone(_data->LoadResources([this](float progress) { SetProgress(progress); }), _firstDone);
     }
     co_await shown;
     _shown = std::chrono::steady_clock::now();
@@ -52,10 +64,12 @@ Task<bool> LevelLoadTransition::LoadProcess() {
     while (true) {
         LoadResult result = LoadResult::Canceled;
         try {
-            Task<LoadResult> loading = _firstAttempt ? std::move(*_firstAttempt)
-                                                     : _data->LoadResources([this](float progress) { SetProgress(progress); });
+            const bool isFirst = _firstAttempt.has_value();
+            Task<LoadResult> loading = isFirst ? std::move(*_firstAttempt)
+                                               : _data->LoadResources([this](float progress) { SetProgress(progress); });
             _firstAttempt.reset();
             result = co_await loading;
+            _loaded = isFirst ? *_firstDone : std::chrono::steady_clock::now();
         } catch (const OperationCanceledException&) {
             result = LoadResult::Canceled;
         } catch (const std::exception& error) {
@@ -66,7 +80,6 @@ Task<bool> LevelLoadTransition::LoadProcess() {
             result = LoadResult::ContentIssue;
         }
         _result = result;
-        _loaded = std::chrono::steady_clock::now();
         bool retry = false;
         if (result == LoadResult::ConnectionLost) {
             Task<bool> asked = AskRetry<NoInternetPopup>();
@@ -96,9 +109,9 @@ Task<> LevelLoadTransition::LoadComplete(ViewScene* loadedScene) {
                 co_await initializing;
                 const auto now = std::chrono::steady_clock::now();
                 const auto ms = [](auto span) { return std::chrono::duration<double, std::milli>(span).count(); };
-                Log::Info("{} {}: items active after {:.1f} ms, {:.1f} ms without the fade-in (content loaded at "
+                Log::Info("{} {}: items active after {:.1f} ms, {:.1f} ms without the fade-in (content ready after "
                           "{:.1f} ms)",
-                          OpenedLine, _data->Name(), ms(now - _started), ms(now - _shown), ms(_loaded - _shown));
+                          OpenedLine, _data->Name(), ms(now - _started), ms(now - _shown), ms(_loaded - _started));
             }
         }
         if (loadedScene) {

@@ -22,7 +22,9 @@ class Level;
 //
 // How long the player waited is written once the items are active ("[Level open] ..."): from
 // the start of the switch, and without the indicator's fade-in, which the switch waits for
-// before it leaves the old scene (OpenedLine; the level benchmark reads it).
+// before it leaves the old scene; and when the content was ready, from the start of the switch
+// (the load runs during the fade-in, which hides it up to the fade's length). OpenedLine; the
+// level benchmark reads it.
 class LevelLoadTransition final : public ScreenTransition {
 public:
     static constexpr const char* OpenedLine = "[Level open]";
@@ -49,7 +51,9 @@ private:
     // Real time on purpose: what the player waits, whatever the game clock does.
     std::chrono::steady_clock::time_point _started{};
     std::chrono::steady_clock::time_point _shown{};
+    // When the last attempt finished; the first one notes it in _firstDone.
     std::chrono::steady_clock::time_point _loaded{};
+    std::shared_ptr<std::chrono::steady_clock::time_point> _firstDone = std::make_shared<std::chrono::steady_clock::time_point>();
 };
 
 }  // namespace orvia
