@@ -47,9 +47,10 @@ struct ApplicationOptions {
     // date: game time then moves by exactly this much per frame however long the frames take
     // (scripted runs, benchmarks of the real game).
     std::chrono::nanoseconds fixedDelta{0};
-    // With that clock of its own: the frames wait so that game time never runs ahead of real
-    // time (downloads measure their time limits in game time); false runs them as fast as they
-    // go. A slow frame is not made up by racing afterwards.
+    // With that clock of its own: the frames wait so that game time never runs more than a frame
+    // ahead of real time (downloads measure their time limits in game time; only the frame that
+    // builds a scene asked for starts without waiting); false runs them as fast as they go. A
+    // slow frame is not made up by racing afterwards.
     bool paceToRealTime = true;
     std::optional<SafeAreaInsets> safeAreaInsets;
     // Quit after this many frames (0: run until asked to quit).
