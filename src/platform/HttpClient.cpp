@@ -298,16 +298,27 @@ int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t, cur
 
 // ---- The network thread ---------------------------------------------------------------------
 
-class HttpClient::Impl {
+// The network thread keeps the state alive while it runs: the last owner of a client may let it
+// go from the network thread itself (a coroutine holding the client that ends there, e.g. one
+// dropped by a pool that is shutting down), and the loop must then run on to its end.
+class HttpClient::Impl : public std::enable_shared_from_this<Impl> {
 public:
     explicit Impl(const IClock* clock) : _clock(clock) {
         EnsureCurlInitialized();
         _multi = curl_multi_init();
-        _thread = std::thread([this] { Run(); });
+    }
+
+    void Start() {
+        _thread = std::thread([self = shared_from_this()] { self->Run(); });
     }
 
     ~Impl() {
         Shutdown();
+        if (_thread.joinable()) {
+            // Only the network thread itself gets here with the thread unjoined: it is letting go
+            // of the state as it ends.
+            _thread.detach();
+        }
         curl_multi_cleanup(_multi);
     }
 
@@ -572,9 +583,11 @@ private:
 
 // ---- The facade -----------------------------------------------------------------------------
 
-HttpClient::HttpClient(const IClock* clock) : _impl(std::make_unique<Impl>(clock)) {}
+HttpClient::HttpClient(const IClock* clock) : _impl(std::make_shared<Impl>(clock)) { _impl->Start(); }
 
-HttpClient::~HttpClient() = default;
+// Stops the network thread (joining it, unless this runs on it); the state goes with whichever
+// of the two lets go last.
+HttpClient::~HttpClient() { _impl->Shutdown(); }
 
 Task<HttpResponse> HttpClient::Send(HttpRequest request, std::stop_token token) {
     TaskCompletionSource<HttpResponse> source;

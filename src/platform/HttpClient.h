@@ -110,6 +110,8 @@ struct HttpResponse {
 //
 // The owner keeps the client alive while it has transfers; destruction (or Shutdown) ends every
 // transfer with RequestCanceled and joins the network thread. Later sends fail at once the same way.
+// The last owner may also let the client go on the network thread (from a progress callback or a
+// continuation that ends there): the thread then ends the transfers and finishes on its own.
 class HttpClient {
 public:
     // `clock` times the idle timeouts; null reads Time::Clock() at each check. A given clock must
@@ -136,7 +138,7 @@ public:
 
 private:
     class Impl;
-    std::unique_ptr<Impl> _impl;
+    std::shared_ptr<Impl> _impl;
 };
 
 }  // namespace orvia

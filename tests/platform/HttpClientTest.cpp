@@ -279,6 +279,26 @@ TEST_F(HttpClientTest, ShutdownEndsTransfersAndRefusesNewOnes) {
     EXPECT_EQ(_client.ActiveCount(), 0u);
 }
 
+// The last owner may let the client go on the network thread itself (a coroutine holding it that
+// ends there); the thread ends its transfers and finishes on its own instead of taking the
+// process down.
+TEST_F(HttpClientTest, TheLastOwnerMayLetTheClientGoOnItsNetworkThread) {
+    auto client = std::make_shared<HttpClient>(&_clock);
+    std::atomic<bool> released{false};
+    HttpRequest request{.Url = Url("Android/big.bin"), .TargetFile = Target()};
+    request.Progress = [&](std::uint64_t received, std::uint64_t) {
+        if (received > 0 && !released.exchange(true)) {
+            client.reset();
+        }
+    };
+    _server.AddFault(Rule(ContentFault::Drip, 5ms, 4096));
+    Task<HttpResponse> download = client->Send(std::move(request));
+    ASSERT_TRUE(PumpUntil(_loop, [&] { return download.IsCompleted(); }));
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(download.Result().Failure, HttpFailure::RequestCanceled);
+    EXPECT_TRUE(FilesIn(_folder / "downloads").empty()) << "the cut-off download left its part file";
+}
+
 // Awaits a download and notes where the coroutine continued.
 Task<> AwaitAndNoteThread(HttpClient& client, std::string url, bool fromWorker, std::atomic<int>& where) {
     if (fromWorker) {
