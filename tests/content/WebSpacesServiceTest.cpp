@@ -111,6 +111,9 @@ protected:
     RealClock _clock;
     std::shared_ptr<HttpClient> _client = std::make_shared<HttpClient>(&_clock);
     WebSpacesService _service{_client, {.IdleTimeout = 200ms}};
+    // For tests that are not about idle time: a content server thread kept from running on a
+    // loaded machine never outlasts this one.
+    WebSpacesService _patientService{_client, {.IdleTimeout = 60s}};
     std::mutex _mutex;
     std::vector<std::string> _reported;
     SubscriptionId _subscription = 0;
@@ -226,7 +229,7 @@ TEST_F(WebSpacesServiceTest, ProgressRisesToOneInWholePercents) {
     _server.AddFault(TimedRule(ContentFault::Drip, 5ms, BundleSize / 8));
     std::mutex mutex;
     std::vector<float> progress;
-    const LoadResult result = Await(_service.TransferBundle(BundleName, Target(), [&](float value) {
+    const LoadResult result = Await(_patientService.TransferBundle(BundleName, Target(), [&](float value) {
         std::lock_guard lock(mutex);
         progress.push_back(value);
     }, {}));
@@ -287,18 +290,18 @@ TEST_F(WebSpacesServiceTest, ABodyEndedByAClosedConnectionIsRetriedAndNeverKept)
     WebSpacesService::SetHostEndpoint(server.BaseUrl());
     const std::vector<std::string> threeReceiveFailures(3, "ReceiveFailure");
 
-    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {})), LoadResult::ServerUnavailable);
+    EXPECT_EQ(Await(_patientService.TransferBundle(BundleName, Target(), nullptr, {})), LoadResult::ServerUnavailable);
     EXPECT_EQ(server.Requests(), 3);
     EXPECT_FALSE(std::filesystem::exists(Target()));
     EXPECT_TRUE(ContentFolderFiles().empty()) << "no temporary file is left behind";
     EXPECT_EQ(Reported(), threeReceiveFailures);
 
-    const auto catalogue = Await(_service.DownloadBytes("config.json"));
+    const auto catalogue = Await(_patientService.DownloadBytes("config.json"));
     EXPECT_EQ(catalogue.first, LoadResult::ServerUnavailable);
     EXPECT_TRUE(catalogue.second.empty());
     EXPECT_EQ(server.Requests(), 6);
 
-    EXPECT_EQ(Await(_service.TransferBundle(BundleName, Target(), nullptr, {}, HttpBodyEnd::KnownOrClosed)),
+    EXPECT_EQ(Await(_patientService.TransferBundle(BundleName, Target(), nullptr, {}, HttpBodyEnd::KnownOrClosed)),
               LoadResult::Success);
     EXPECT_EQ(server.Requests(), 7);
     EXPECT_TRUE(ReadText(Target()) == _bundle.substr(0, BundleSize / 2));
