@@ -42,6 +42,25 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
     return names;
 }
 
+// The network thread's clock: real time, until a test starts stepping it; from then on it stands
+// still but for the test's steps. A row about idle time then measures its own pacing, not how long
+// a loaded machine kept the content server's thread from running.
+class SteppedClock final : public IClock {
+public:
+    SteadyTime SteadyNow() const override { return _isStepped ? _steps.SteadyNow() : _real.SteadyNow(); }
+    WallTime WallNow() const override { return _real.WallNow(); }
+    void WaitUntil(SteadyTime until, const std::atomic<bool>& wake) const override { _real.WaitUntil(until, wake); }
+    void WakeAll() const override { _real.WakeAll(); }
+
+    void StartStepping() { _isStepped = true; }
+    void Step(std::chrono::nanoseconds span) { _steps.Advance(span); }
+
+private:
+    RealClock _real;
+    FakeClock _steps;
+    std::atomic<bool> _isStepped{false};
+};
+
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +87,7 @@ protected:
     std::string _big;
     ContentServer _server{_folder / "root"};
     test::TaskTestLoop _loop;
-    RealClock _clock;
+    SteppedClock _clock;
     HttpClient _client{&_clock};
 };
 
@@ -124,7 +143,7 @@ struct ExchangeCase {
     const char* name;
     std::function<void(ContentServer&)> arrange;
     std::string path;
-    std::function<void(HttpRequest&)> adjust;
+    std::function<void(HttpRequest&, SteppedClock&)> adjust;
     HttpFailure expected;
     int status;
 };
@@ -146,7 +165,7 @@ TEST_P(HttpClientExchangeTest, EndsWithTheRightFailureClass) {
             request.TargetFile = Target();
         }
         if (row.adjust) {
-            row.adjust(request);
+            row.adjust(request, _clock);
         }
         const Task<HttpResponse> task = Run(std::move(request));
         const HttpResponse& response = task.Result();
@@ -191,20 +210,27 @@ const ExchangeCase ExchangeCases[] = {
     {"TruncatedBody", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Truncate, 0ms, 1000)); },
      "Android/big.bin", nullptr, HttpFailure::ReceiveFailure, 200},
     {"SilenceHitsTheIdleTimeout", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Silence)); },
-     "small.txt", [](HttpRequest& request) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
+     "small.txt", [](HttpRequest& request, SteppedClock&) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
     {"SilenceHitsTheTimeLimit", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Silence)); },
-     "small.txt", [](HttpRequest& request) { request.TimeLimit = 150ms; }, HttpFailure::Timeout, 0},
+     "small.txt", [](HttpRequest& request, SteppedClock&) { request.TimeLimit = 150ms; }, HttpFailure::Timeout, 0},
     {"DelayLongerThanTheIdleTimeout",
      [](ContentServer& server) { server.AddFault(Rule(ContentFault::Delay, 600ms)); }, "small.txt",
-     [](HttpRequest& request) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
+     [](HttpRequest& request, SteppedClock&) { request.IdleTimeout = 150ms; }, HttpFailure::Timeout, 0},
     {"DelayShorterThanTheIdleTimeout",
      [](ContentServer& server) { server.AddFault(Rule(ContentFault::Delay, 100ms)); }, "small.txt",
-     [](HttpRequest& request) { request.IdleTimeout = 1000ms; }, HttpFailure::None, 200},
-    // Twelve pieces 40 ms apart: half a second in all, three idle timeouts long, never idle for one.
+     [](HttpRequest& request, SteppedClock&) { request.IdleTimeout = 1000ms; }, HttpFailure::None, 200},
+    // Twelve pieces 40 ms apart. The idle timer's clock moves 100 ms with each report of new bytes
+    // and only then: about 1.3 s in all, eight idle timeouts long, never idle for one.
     {"SlowDripKeepsGoing", [](ContentServer& server) { server.AddFault(Rule(ContentFault::Drip, 40ms, 100)); },
-     "drip.bin", [](HttpRequest& request) { request.IdleTimeout = 160ms; }, HttpFailure::None, 200},
+     "drip.bin",
+     [](HttpRequest& request, SteppedClock& clock) {
+         request.IdleTimeout = 160ms;
+         clock.StartStepping();
+         request.Progress = [&clock](std::uint64_t, std::uint64_t) { clock.Step(100ms); };
+     },
+     HttpFailure::None, 200},
     {"BodyLargerThanAllowed", nullptr, "Android/big.bin",
-     [](HttpRequest& request) { request.MaxBodyBytes = 1000; }, HttpFailure::MessageLengthLimitExceeded, 200},
+     [](HttpRequest& request, SteppedClock&) { request.MaxBodyBytes = 1000; }, HttpFailure::MessageLengthLimitExceeded, 200},
     {"UnknownHost", nullptr, "http://content.invalid/small.txt", nullptr, HttpFailure::NameResolutionFailure, 0},
     {"NotAnHttpAddress", nullptr, "ftp://127.0.0.1/small.txt", nullptr, HttpFailure::UnknownError, 0},
 };
