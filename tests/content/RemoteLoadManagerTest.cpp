@@ -252,6 +252,10 @@ TEST_F(RemoteLoadManagerUncachedSpriteTest, APictureThatCannotBeCachedIsShownFro
     const std::filesystem::path local = DataStorage::LevelPreviewPath("house");
     std::filesystem::remove_all(local.parent_path());
     WriteText(local.parent_path(), "not a folder");
+    // Not about idle time: an idle timeout that a content server thread kept from running on a
+    // loaded machine never outlasts.
+    RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
+        std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 60s}));
     Task<std::unique_ptr<SpriteSource>> task = RemoteLoadManager::LoadSprite(local, "previews/house.jpg", {});
     ASSERT_TRUE(Finish(task));
     ASSERT_TRUE(task.Result());
