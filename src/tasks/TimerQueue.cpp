@@ -91,18 +91,25 @@ public:
     }
 
     void ProcessDue() {
-        const auto earliest = _earliest.load(std::memory_order_acquire);
-        if (earliest == NoDeadline.time_since_epoch().count()) {
+        // One firing at a time, and a caller returns only when everything due has been handed
+        // on: a frame that checks after the clock moved sees its deadlines fired even if the
+        // timer thread had taken one of them a moment before. A waiter taken out of the queue no
+        // longer counts in the earliest deadline, so nothing due is not enough to return at once:
+        // while another thread is handing deadlines on, this one waits for it at the fire lock.
+        const auto earliest = _earliest.load();
+        const bool isDue = earliest != NoDeadline.time_since_epoch().count() &&
+                           Time::Clock().SteadyNow().time_since_epoch().count() >= earliest;
+        if (!isDue && !_isFiring.load()) {
             return;
         }
         const TimerQueue::TimePoint now = Time::Clock().SteadyNow();
-        if (now.time_since_epoch().count() < earliest) {
-            return;
-        }
-        // One firing at a time, and a caller returns only when everything due has been handed
-        // on: a frame that checks after the clock moved sees its deadlines fired even if the
-        // timer thread had taken one of them a moment before.
         std::lock_guard fireLock(_fireMutex);
+        // Set before anything is taken out of the queue, cleared once all of it is handed on.
+        _isFiring.store(true);
+        struct Done {
+            std::atomic<bool>& flag;
+            ~Done() { flag.store(false); }
+        } done{_isFiring};
         for (;;) {
             TimerQueue::Waiter* waiter = nullptr;
             std::unique_ptr<TimerQueue::Waiter> owned;
@@ -225,6 +232,8 @@ private:
     std::unordered_map<TimerQueue::TimerId, std::unique_ptr<TimerQueue::Waiter>> _owned;
     std::atomic<TimerQueue::TimePoint::rep> _earliest{NoDeadline.time_since_epoch().count()};
     std::atomic<bool> _wake{false};
+    // A ProcessDue is handing deadlines on (under the fire lock).
+    std::atomic<bool> _isFiring{false};
     const IClock* _waitingOn = nullptr;
     std::thread _thread;
     TimerQueue::TimerId _lastId = 0;
