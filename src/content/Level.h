@@ -76,6 +76,9 @@ public:
     // progress file, before anything else happens. The level must be held by a std::shared_ptr:
     // it keeps itself alive until the task ends.
     Task<> Init();
+    // An Init has read the progress (what it holds is what the file said, or what was changed
+    // here since).
+    bool HasReadProgress() const { return _hasReadProgress; }
 
     // Deletes the cached bundle when every item is found.
     void ClearLoadedResources();

@@ -176,6 +176,12 @@ Task<> LevelButton::Load(std::shared_ptr<Level> level, CancellationToken token) 
         if (LoadingLevelPreview* spinner = _loadingPreview.Get()) {
             spinner->SetEnabled(true);
         }
+        if (level->HasReadProgress()) {
+            // The list read the progress before it bound the button: the badge shows it at once,
+            // not a worker's round trip later (the screen is uncovered with its badges in place),
+            // and follows what the Init below finds.
+            BindProgress(level);
+        }
         Task<> init = level->Init();
         co_await init;
         // A cancelled load just ends: an exception per rebound button would cost more than the
