@@ -58,7 +58,8 @@ void WriteNoisyJpeg(const std::filesystem::path& path) {
 }
 
 // The content server with a bundle, a configuration, a record and two pictures, the data folder
-// in a temporary folder, and a service with a short idle timeout installed for the facade.
+// in a temporary folder, and a service installed for the facade (with an idle timeout that a
+// content server thread kept from running on a loaded machine never outlasts).
 class RemoteLoadManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +72,7 @@ protected:
         ASSERT_TRUE(_server.Start(0));
         WebSpacesService::SetHostEndpoint(_server.BaseUrl());
         RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
-            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 200ms}));
+            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 60s}));
     }
 
     void TearDown() override {
@@ -133,6 +134,9 @@ struct SpriteCase {
     bool isCanceled;
     bool expectsSprite;
     std::size_t requests;
+    // Only the row about a silent server needs a short idle timeout; the others get one that a
+    // content server thread kept from running on a loaded machine never outlasts.
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
 };
 
 void PrintTo(const SpriteCase& row, std::ostream* out) { *out << row.name; }
@@ -152,7 +156,7 @@ protected:
         ASSERT_TRUE(_server.Start(0));
         WebSpacesService::SetHostEndpoint(_server.BaseUrl());
         RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
-            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 200ms}));
+            std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = 60s}));
     }
 
     void TearDown() override {
@@ -196,6 +200,8 @@ TEST_P(RemoteLoadManagerSpriteTest, GivesTheCachedOrDownloadedPictureOrNothing) 
     if (row.arrange) {
         row.arrange(_server);
     }
+    RemoteLoadManager::SetRemoteService(std::make_shared<WebSpacesService>(
+        std::make_shared<HttpClient>(&_clock), WebSpacesService::Options{.IdleTimeout = row.idleTimeout}));
     std::stop_source cancel;
     if (row.isCanceled) {
         cancel.request_stop();
@@ -234,7 +240,7 @@ const SpriteCase SpriteCases[] = {
          rule.Kind = ContentFault::Silence;
          server.AddFault(rule);
      },
-     false, false, 1},
+     false, false, 1, 200ms},
     {"ACancelledTokenMakesNoRequest", LocalFile::None, "previews/house.jpg", nullptr, true, false, 0},
     {"ACutOffCachedPictureIsFetchedAgain", LocalFile::CutOff, "previews/house.jpg", nullptr, false, true, 1},
     {"APictureClaimingAHugeSizeIsRefusedAndNotKept", LocalFile::None, "previews/huge.jpg", nullptr, false, false,

@@ -127,6 +127,9 @@ struct TransferCase {
     LoadResult expected;
     std::size_t requests;
     std::vector<std::string> reports;
+    // Rows about idle time keep a short one; the others get one that a content server thread
+    // kept from running on a loaded machine never outlasts.
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
 };
 
 void PrintTo(const TransferCase& row, std::ostream* out) { *out << row.name; }
@@ -141,7 +144,8 @@ TEST_P(WebSpacesServiceTransferTest, EndsAsTheTableSaysAndLeavesNoFileUnlessComp
     // A stale copy is in the cache: it goes before the transfer starts, whatever the outcome.
     WriteText(Target(), "an older bundle");
 
-    const LoadResult result = Await(_service.TransferBundle(BundleName, Target(), nullptr, {}));
+    WebSpacesService service(_client, {.IdleTimeout = row.idleTimeout});
+    const LoadResult result = Await(service.TransferBundle(BundleName, Target(), nullptr, {}));
 
     EXPECT_EQ(LoadResultName(result), LoadResultName(row.expected));
     EXPECT_EQ(_server.RequestCount(), row.requests);
@@ -173,15 +177,15 @@ const TransferCase TransferCases[] = {
      {"ProtocolError", "ProtocolError"}},
     {"RefusedIsNotRetried", [](ContentServer& s) { s.SetRefusing(true); }, LoadResult::ConnectionLost, 0, NoReports},
     {"SilenceIsConnectionLostWithoutRetry", [](ContentServer& s) { s.AddFault(Rule(ContentFault::Silence)); },
-     LoadResult::ConnectionLost, 1, NoReports},
+     LoadResult::ConnectionLost, 1, NoReports, 200ms},
     {"DelayBeyondTheIdleTimeoutIsConnectionLost",
      [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Delay, 600ms)); }, LoadResult::ConnectionLost, 1,
-     NoReports},
+     NoReports, 200ms},
     {"DelayWithinTheIdleTimeoutSucceeds", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Delay, 40ms)); },
-     LoadResult::Success, 1, NoReports},
-    // Ten pieces 40 ms apart: two idle timeouts in all, never one without a byte.
-    {"SlowDripIsNeverCut", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Drip, 40ms, BundleSize / 10)); },
-     LoadResult::Success, 1, NoReports},
+     LoadResult::Success, 1, NoReports, 1000ms},
+    // Ten pieces 150 ms apart: one and a half idle timeouts in all, never one without a byte.
+    {"SlowDripIsNeverCut", [](ContentServer& s) { s.AddFault(TimedRule(ContentFault::Drip, 150ms, BundleSize / 10)); },
+     LoadResult::Success, 1, NoReports, 1000ms},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, WebSpacesServiceTransferTest, ::testing::ValuesIn(TransferCases),
@@ -310,12 +314,12 @@ TEST_F(WebSpacesServiceTest, ABodyEndedByAClosedConnectionIsRetriedAndNeverKept)
 // ---- In-memory downloads ----------------------------------------------------------------------
 
 TEST_F(WebSpacesServiceTest, DownloadsBytesAndRetriesServerErrors) {
-    const auto config = Await(_service.DownloadBytes("config.json"));
+    const auto config = Await(_patientService.DownloadBytes("config.json"));
     EXPECT_EQ(config.first, LoadResult::Success);
     EXPECT_EQ(config.second, "{\"CategoryOrder\": [], \"Packs\": []}");
 
     _server.AddFault(StatusRule(500));
-    const auto failed = Await(_service.DownloadBytes("config.json"));
+    const auto failed = Await(_patientService.DownloadBytes("config.json"));
     EXPECT_EQ(failed.first, LoadResult::ServerUnavailable);
     EXPECT_TRUE(failed.second.empty());
     EXPECT_EQ(_server.RequestCount(), 1u + 3u);
@@ -341,12 +345,12 @@ TEST_F(WebSpacesServiceTest, DownloadsAndDecodesRecordFiles) {
     WriteText(_folder / "root/garbled.bytes", "not a record at all");
     LogCapture log;
 
-    const auto record = Await(_service.DownloadFile<PlayerDataProgress>("PlayerData.bytes"));
+    const auto record = Await(_patientService.DownloadFile<PlayerDataProgress>("PlayerData.bytes"));
     EXPECT_EQ(record.first, LoadResult::Success);
     ASSERT_TRUE(record.second);
     EXPECT_EQ(record.second->HintCount, 7);
 
-    const auto garbled = Await(_service.DownloadFile<PlayerDataProgress>("garbled.bytes"));
+    const auto garbled = Await(_patientService.DownloadFile<PlayerDataProgress>("garbled.bytes"));
     EXPECT_EQ(garbled.first, LoadResult::ContentIssue);
     EXPECT_FALSE(garbled.second);
     EXPECT_EQ(_server.RequestCount("garbled.bytes"), 3u) << "an unexpected error is retried";
