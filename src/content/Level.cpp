@@ -84,7 +84,13 @@ Task<> Level::Init() {
     }
     self->_hasReadProgress = true;
     if (self->_progress.ContentVersion() != self->_contentVersion) {
-        self->DeleteCachedContent();
+        // A bundle this level is opening or playing was fetched for the version it has now: the
+        // progress of a level being opened is not started until its bundle is open, and a list
+        // that bound the level's button just before the tap ends its read in between.
+        const bool isContentInUse = self->_resources && (self->_resources->IsLoading() || self->_resources->IsLoaded());
+        if (!isContentInUse) {
+            self->DeleteCachedContent();
+        }
         self->_progress.UpdateVersion(self->_contentVersion);
     }
     self->ClearLoadedResources();

@@ -336,6 +336,17 @@ TEST_F(LevelContentTest, LoadResourcesReportsProgressAndStartsTheLevel) {
     EXPECT_EQ(reports, std::vector<float>{1.0f}) << "an already loaded level reports 1 alone";
 }
 
+TEST_F(LevelContentTest, AnInitBetweenTheDownloadAndTheStartOfTheLevelKeepsTheBundleItOpens) {
+    // The level is being opened: its bundle is downloaded and open, its progress not started yet
+    // (an unstarted level's progress has no content version). A level list's Init ends then.
+    const auto level = LevelOf(plain);
+    ASSERT_EQ(app->Await(level->Content().Load()), LoadResult::Success);
+    ASSERT_FALSE(level->Progress().IsInited());
+    app->Await(level->Init());
+    EXPECT_TRUE(std::filesystem::exists(level->ContentLocalPath())) << "the bundle in use stays cached";
+    EXPECT_TRUE(level->Resources().IsLoaded());
+}
+
 TEST_F(LevelContentTest, ALevelLoadedWithoutInitKeepsItsSavedProgress) {
     std::string found;
     {
